@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the build in $1 into a scratch prefix under $2, then compiles, links and runs a small
+# program against the installed copy through pkg-config, as an outside user would.
+set -euo pipefail
+build=$1
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work"
+mkdir -p "$work"
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
+pcdir=$(dirname "$(find "$work/prefix" -name kova.pc | head -n 1)")
+export PKG_CONFIG_PATH=$pcdir
+# The sanitizer build's library needs the sanitizer runtime at link time too.
+extra=${KOVA_SANITIZE:+-fsanitize=$KOVA_SANITIZE}
+${CXX:-c++} $extra "$here/outside.cpp" -o "$work/outside" $(pkg-config --cflags --libs kova)
+"$work/outside"
