@@ -1,0 +1,7 @@
+#include "platform/fonts/ps_fonts.h"
+
+namespace kova::pm {
+
+void ReleasePSFonts(HPS) {}
+
+} // namespace kova::pm
