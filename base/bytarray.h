@@ -1,0 +1,124 @@
+#ifndef KOVA_BASE_BYTARRAY_H
+#define KOVA_BASE_BYTARRAY_H
+
+// Byte arrays and byte strings. A CL_ByteArray is a window onto bytes it does not own, with an
+// optional owner whose change protocol runs together with the window's; a CL_ByteString owns
+// its bytes and is its own owner, so windows cut from it tell its clients about their changes.
+// Integers kept in the bytes are little-endian.
+
+#include "base/object.h"
+
+class CL_String;
+class CL_ByteString;
+
+class CL_ByteArray : public CL_Object {
+public:
+    // An empty window (no bytes); what the class registry makes.
+    CL_ByteArray();
+    CL_ByteArray(unsigned char* data, long size, CL_Object* owner = nullptr);
+    // Shares data, size and owner.
+    CL_ByteArray(const CL_ByteArray& b);
+
+    ~CL_ByteArray() override;                                             // 0
+    const char* ClassName() const override;                               // 1
+    long ClassId() const override;                                        // 2
+    bool operator<(const CL_Object& o) const override;                    // 4
+    bool operator==(const CL_Object& o) const override;                   // 5
+    bool operator<=(const CL_Object& o) const override;                   // 6
+    bool operator>(const CL_Object& o) const override;                    // 7
+    bool operator>=(const CL_Object& o) const override;                   // 8
+    bool operator!=(const CL_Object& o) const override;                   // 9
+    short Compare(const CL_Object& o) const override;                     // 10
+    CL_ByteArray& operator=(const CL_Object& o) override;                 // 13
+    CL_String AsString() const override;                                  // 14
+    long StorableSize() const override;                                   // 17
+    bool ReadFrom(CL_Stream& s) override;                                 // 18
+    bool WriteTo(CL_Stream& s) const override;                            // 19
+    virtual long Size() const;                                            // 20
+    virtual bool operator==(const CL_ByteArray& b) const;                 // 21
+    virtual bool operator==(const unsigned char* p) const;                // 22
+    virtual bool operator!=(const CL_ByteArray& b) const;                 // 23
+    virtual bool operator!=(const unsigned char* p) const;                // 24
+    virtual bool operator>=(const CL_ByteArray& b) const;                 // 25
+    virtual bool operator>=(const unsigned char* p) const;                // 26
+    virtual bool operator<=(const CL_ByteArray& b) const;                 // 27
+    virtual bool operator<=(const unsigned char* p) const;                // 28
+    virtual bool operator>(const CL_ByteArray& b) const;                  // 29
+    virtual bool operator>(const unsigned char* p) const;                 // 30
+    virtual bool operator<(const CL_ByteArray& b) const;                  // 31
+    virtual bool operator<(const unsigned char* p) const;                 // 32
+    virtual short Compare(const CL_ByteArray& b) const;                   // 33
+    virtual CL_ByteArray& operator=(const CL_ByteArray& b);               // 34
+    virtual CL_ByteArray& operator=(const unsigned char* p);              // 35
+    virtual CL_ByteArray& operator=(long v);                              // 36
+    virtual CL_ByteArray& operator=(short v);                             // 37
+    virtual CL_ByteArray& operator=(const CL_String& s);                  // 38
+    virtual long CopyFrom(const unsigned char* src, long n, long offset); // 39
+    virtual bool ChangeSize(long n);                                      // 40
+
+    // The byte at i. A bad index is reported as fatal; if the program continues the result
+    // is 0 and nothing outside the bytes is read.
+    unsigned char operator[](long i) const;
+    void Fill(unsigned char c);
+    // A window of n bytes at offset, cut to the bytes that exist (empty when none do).
+    CL_ByteArray SubArray(long offset, long n) const;
+    CL_ByteArray Suffix(long offset) const;
+    // Little-endian integers at offset; bytes beyond the end count as zero.
+    long LongAt(long offset) const;
+    short ShortAt(long offset) const;
+    long CopyTo(unsigned char* dst, long n, long offset) const;
+    // The first position where the bytes differ from p (which holds at least Size() bytes).
+    long CommonPrefixLength(const unsigned char* p) const;
+    CL_ByteString operator+(const CL_ByteArray& b) const;
+
+    unsigned char* Data() const { return data; }
+    CL_Object* Owner() const { return owner; }
+
+protected:
+    // The change protocol on the window and then on its owner.
+    bool ApproveWithOwner();
+    void NotifyWithOwner();
+    // The window copy: at most size bytes from src (n available), no change protocol.
+    void CopyIn(const unsigned char* src, long n);
+    // Three-way on the common prefix.
+    int PrefixCompare(const unsigned char* p, long n) const;
+
+    long size = 0;
+    unsigned char* data = nullptr;
+    CL_Object* owner = nullptr;
+};
+
+class CL_ByteString : public CL_ByteArray {
+public:
+    CL_ByteString();
+    explicit CL_ByteString(long size);
+    CL_ByteString(const unsigned char* data, long size);
+    CL_ByteString(const CL_ByteArray& b);
+    CL_ByteString(const CL_ByteString& b);
+    // The characters and the terminating NUL.
+    explicit CL_ByteString(const CL_String& s);
+
+    ~CL_ByteString() override;
+    const char* ClassName() const override;
+    long ClassId() const override;
+    CL_Object* Clone() const override;
+    CL_ByteString& operator=(const CL_Object& o) override;
+    long StorableSize() const override;
+    bool ReadFrom(CL_Stream& s) override;
+    bool WriteTo(CL_Stream& s) const override;
+    CL_ByteString& operator=(const CL_ByteArray& b) override;
+    CL_ByteString& operator=(const unsigned char* p) override;
+    CL_ByteString& operator=(long v) override;
+    CL_ByteString& operator=(short v) override;
+    CL_ByteString& operator=(const CL_String& s) override;
+    bool ChangeSize(long n) override;
+    virtual CL_ByteString& operator+=(const CL_ByteArray& b); // 41
+
+    CL_ByteString& operator=(const CL_ByteString& b);
+
+private:
+    // Takes a fresh zeroed buffer of n bytes; size 0 and null data when memory runs out.
+    void Allocate(long n);
+};
+
+#endif

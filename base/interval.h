@@ -1,0 +1,40 @@
+#ifndef KOVA_BASE_INTERVAL_H
+#define KOVA_BASE_INTERVAL_H
+
+// A pair of signed 32-bit numbers, a low and a high end, with clients: the selection model of
+// the text entry fields and the range and model of a scroll bar. Not storable.
+
+#include <cstdint>
+
+#include "base/object.h"
+
+class CL_Interval : public CL_Object {
+public:
+    CL_Interval();
+    CL_Interval(long low, long high);
+    CL_Interval(const CL_Interval& i);
+
+    ~CL_Interval() override;                              // 0
+    const char* ClassName() const override;               // 1
+    CL_Object* Clone() const override;                    // 3
+    bool operator==(const CL_Object& o) const override;   // 5
+    CL_Interval& operator=(const CL_Object& o) override;  // 13
+    CL_String AsString() const override;                  // 14
+    virtual CL_Interval& operator=(const CL_Interval& o); // 20
+    virtual CL_Interval& operator+=(long d);              // 21
+    virtual CL_Interval& operator-=(long d);              // 22
+
+    long Low() const { return low; }
+    long High() const { return high; }
+
+    CL_Interval operator+(long d) const;
+    CL_Interval operator-(long d) const;
+    void SetLow(long v);
+    void SetHigh(long v);
+
+private:
+    int32_t low = -1;
+    int32_t high = -1;
+};
+
+#endif

@@ -1,0 +1,109 @@
+#ifndef KOVA_BASE_STREAM_H
+#define KOVA_BASE_STREAM_H
+
+// The object stream: a raw byte layer that each concrete stream supplies (read, write, seek,
+// size) and an object layer on top of it that stores whole objects and pointers to objects as
+// self-describing records, so that a graph of objects with shared pointers can be written and
+// read back.
+//
+// Record encoding (little-endian): a 16-bit flag, 'N' (null pointer), 'O' (object: the 32-bit
+// class identifier, then the object's own stored form) or 'R' (reference: the 32-bit offset at
+// which the referenced object's stored form begins).
+
+#include <cstdint>
+
+#include "base/object.h"
+
+class CL_ByteString;
+class CL_IntIntMap;
+class CL_String;
+
+class CL_Stream : public CL_Object {
+public:
+    // Object records nest (a sequence of objects holding sequences ...); reading deeper than
+    // this fails instead of exhausting the stack on hostile input.
+    static constexpr int MaxNesting = 100;
+
+    CL_Stream();
+    CL_Stream(const CL_Stream&) = delete;
+    CL_Stream& operator=(const CL_Stream&) = delete;
+
+    ~CL_Stream() override;
+    const char* ClassName() const override;
+    long ClassId() const override;
+
+    // Raw layer, in this order after CL_Object's operations.
+    virtual long Read(unsigned char* buf, long n);
+    virtual bool Write(const unsigned char* buf, long n);
+    virtual bool SeekTo(long offset);
+    virtual bool SeekRelative(long delta);
+    virtual bool SeekToEnd();
+    virtual bool ChangeSize(long size) = 0;
+    virtual long Size() const = 0;
+    virtual bool Eof() const;
+    virtual long Offset() const = 0;
+    virtual CL_String ErrorString() const;
+    virtual void RememberPointers();
+    virtual void ForgetPointers();
+    // Reads a class identifier and makes a new object of that class through the class
+    // registry; null on a short read or an unregistered identifier.
+    virtual CL_Object* BuildObject();
+
+    // Object layer.
+    bool Write(const CL_Object& o);
+    bool Write(const CL_Object* p);
+    bool Read(CL_Object& o);
+    bool Read(CL_Object*& p);
+
+    // Fixed-width little-endian numbers, for the stored forms of the classes. The readers
+    // return true only when every byte arrived; on a short read the value is unchanged.
+    bool WriteInt16(int16_t v);
+    bool WriteInt32(int32_t v);
+    bool ReadInt16(int16_t& v);
+    bool ReadInt32(int32_t& v);
+
+    // Bytes between the current position and the end (0 when positioned beyond it). Readers
+    // check stored counts against it before they allocate.
+    long Remaining() const;
+
+    bool IsRemembering() const { return remember; }
+
+private:
+    struct Maps;
+
+    bool remember = false;
+    Maps* maps = nullptr;
+    int depth = 0;
+};
+
+// A stream over a byte string in memory. The byte string must outlive the stream.
+class CL_ByteStream : public CL_Stream {
+public:
+    // Reads and writes the byte string (writing grows it).
+    explicit CL_ByteStream(CL_ByteString& bytes);
+    // Reads only: every operation that would change the bytes or their size fails.
+    explicit CL_ByteStream(const CL_ByteString& bytes);
+
+    ~CL_ByteStream() override;
+    const char* ClassName() const override;
+    long ClassId() const override;
+
+    using CL_Stream::Read;
+    using CL_Stream::Write;
+    long Read(unsigned char* buf, long n) override;
+    bool Write(const unsigned char* buf, long n) override;
+    bool SeekTo(long offset) override;
+    bool SeekRelative(long delta) override;
+    bool SeekToEnd() override;
+    bool ChangeSize(long size) override;
+    long Size() const override;
+    bool Eof() const override;
+    long Offset() const override;
+
+private:
+    CL_ByteString* bytes;
+    bool writable;
+    long position = 0;
+};
+
+#endif
