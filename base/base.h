@@ -2,6 +2,10 @@
 #define KOVA_BASE_BASE_H
 
 // Everything in the foundation layer.
+#include "base/classid.h"
+#include "base/clntset.h"
+#include "base/memory.h"
+#include "base/object.h"
 #include "base/version.h"
 
 #endif

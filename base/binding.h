@@ -1,0 +1,118 @@
+#ifndef KOVA_BASE_BINDING_H
+#define KOVA_BASE_BINDING_H
+
+// Bindings pair a target object with one of its member functions, so that a sender can run the
+// method later without knowing the target's class. Client sets (base/clntset.h) hold copies.
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "base/object.h"
+#include "base/string.h"
+
+// The interface every binding shares.
+class CL_Binding : public CL_Object {
+public:
+    // Runs the bound method on behalf of changed; false when unbound.
+    virtual bool Invoke(CL_Object& changed) const = 0; // 20
+    // Both the target and the method are set.
+    virtual bool IsBound() const = 0; // 21
+};
+
+// The diagnostic text of a binding: "Class '%s': obj %08x method %x".
+CL_String CL_BindingText(const char* className, const void* object, std::uintptr_t method);
+
+// The code address of a member function, for diagnostics only.
+template <class M> std::uintptr_t CL_MethodAddress(M method) {
+    std::uintptr_t address = 0;
+    static_assert(sizeof(M) >= sizeof(address));
+    std::memcpy(&address, &method, sizeof(address));
+    return address;
+}
+
+// Calls a method that takes nothing; the changed object is not passed. Two such bindings are
+// equal when they have the same target, whatever their methods.
+template <class T> class CL_Binding0 : public CL_Binding {
+public:
+    typedef bool (T::*Method)();
+
+    CL_Binding0() = default;
+    CL_Binding0(T* target, Method m) : object(target), method(m) {}
+    CL_Binding0(const CL_Binding0& b) : CL_Binding(b), object(b.object), method(b.method) {}
+    CL_Binding0& operator=(const CL_Binding0& b) {
+        object = b.object;
+        method = b.method;
+        return *this;
+    }
+
+    const char* ClassName() const override { return "CL_Binding0"; }
+    long ClassId() const override { return 2; }
+    CL_Object* Clone() const override { return new (std::nothrow) CL_Binding0(*this); }
+    bool operator==(const CL_Object& o) const override {
+        const auto* b = dynamic_cast<const CL_Binding0*>(&o);
+        return b != nullptr && b->object == object;
+    }
+    CL_String AsString() const override {
+        return CL_BindingText(ClassName(), object, CL_MethodAddress(method));
+    }
+
+    bool Invoke(CL_Object&) const override {
+        if (!IsBound())
+            return false;
+        return (object->*method)();
+    }
+    bool IsBound() const override { return object != nullptr && method != nullptr; }
+
+    T* Object() const { return object; }
+
+private:
+    T* object = nullptr;
+    Method method = nullptr;
+};
+
+// Calls a method with the changed object and a value fixed at construction. Two such bindings
+// are equal when they have the same target and the same method.
+template <class T> class CL_Binding2 : public CL_Binding {
+public:
+    typedef bool (T::*Method)(CL_Object&, long);
+
+    CL_Binding2() = default;
+    CL_Binding2(T* target, Method m, long v = 0) : object(target), method(m), value(v) {}
+    CL_Binding2(const CL_Binding2& b)
+        : CL_Binding(b), object(b.object), method(b.method), value(b.value) {}
+    CL_Binding2& operator=(const CL_Binding2& b) {
+        object = b.object;
+        method = b.method;
+        value = b.value;
+        return *this;
+    }
+
+    const char* ClassName() const override { return "CL_Binding2"; }
+    long ClassId() const override { return 4; }
+    CL_Object* Clone() const override { return new (std::nothrow) CL_Binding2(*this); }
+    bool operator==(const CL_Object& o) const override {
+        const auto* b = dynamic_cast<const CL_Binding2*>(&o);
+        return b != nullptr && b->object == object && b->method == method;
+    }
+    CL_String AsString() const override {
+        return CL_BindingText(ClassName(), object, CL_MethodAddress(method));
+    }
+
+    bool Invoke(CL_Object& changed) const override {
+        if (!IsBound())
+            return false;
+        return (object->*method)(changed, value);
+    }
+    bool IsBound() const override { return object != nullptr && method != nullptr; }
+
+    T* Object() const { return object; }
+    long Value() const { return value; }
+
+private:
+    T* object = nullptr;
+    Method method = nullptr;
+    long value = 0;
+};
+
+#endif

@@ -1,0 +1,43 @@
+#ifndef KOVA_BASE_CLNTSET_H
+#define KOVA_BASE_CLNTSET_H
+
+// A client set holds its own copies of bindings, refuses duplicates and runs its members
+// newest first: all of them (notification) or until the first refusal (approval).
+
+#include "base/object.h"
+
+class CL_Binding;
+class CL_ObjectSet;
+
+class CL_ClientSet : public CL_Object {
+public:
+    CL_ClientSet();
+    // Deletes every binding copy still held; the targets are never touched.
+    ~CL_ClientSet() override;
+
+    CL_ClientSet(const CL_ClientSet&) = delete;
+    CL_ClientSet& operator=(const CL_ClientSet&) = delete;
+
+    const char* ClassName() const override { return "CL_ClientSet"; }
+
+    // Stores b.Clone() at the front unless an equal binding (same class, operator==) is held.
+    bool Add(const CL_Binding& b);
+    // Deletes the first held binding equal to b, then runs this set's own clients.
+    bool Remove(const CL_Binding& b);
+    bool Includes(const CL_Binding& b) const;
+    // Invokes every binding, newest first; results are ignored.
+    void InvokeAll(CL_Object& subject);
+    // Invokes the bindings newest first until one answers false; true for an empty set.
+    bool AllApprove(CL_Object& subject);
+    // Number of bindings held.
+    long Size() const;
+
+private:
+    template <class F> bool Walk(CL_Object& subject, F visit);
+
+    CL_ObjectSet* members;
+    // Counts additions and removals, so a walk notices when a binding changed the set.
+    unsigned long changes = 0;
+};
+
+#endif
