@@ -6,6 +6,9 @@
 #include "base/clntset.h"
 #include "base/memory.h"
 #include "base/object.h"
+#include "base/sequence.h"
+#include "base/set.h"
+#include "base/strgset.h"
 #include "base/version.h"
 
 #endif

@@ -1,0 +1,805 @@
+#ifndef KOVA_BASE_SEQUENCE_H
+#define KOVA_BASE_SEQUENCE_H
+
+// CL_Sequence<T>: the indexable dynamic array of the library. Elements live in pointer-sized
+// slots of a segmented array; scalar elements (integers, pointers) sit in the slot itself,
+// every other element type as a heap copy that the sequence owns. Every modifying operation
+// follows the change protocol (ApproveChange before, NotifyClients after).
+//
+// The named classes CL_StringSequence, CL_IntegerSequence and CL_ObjectSequence derive from
+// three instances. The operations that take element positions as a CL_IntegerSet are defined
+// in base/set.h, which this header includes at its end.
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "base/object.h"
+
+class CL_IntegerSet;
+class CL_Stream;
+class CL_String;
+
+// Slot storage of a sequence: a table of segments of up to 8192 pointer-sized slots. Every
+// segment but the last is full; the last holds a power of two between 8 and 8192 slots, so
+// appending never copies more than the last partial segment.
+class CL_SegmentedArray {
+public:
+    static constexpr long SegmentSlots = 8192;
+    static constexpr int SegmentShift = 13;
+    static constexpr long SlotMask = SegmentSlots - 1;
+    static constexpr long SlotSize = sizeof(void*);
+    // The segment count is a signed 16-bit number, which bounds the number of slots.
+    static constexpr long MaxSlots = 32767L * SegmentSlots;
+
+    struct Segment {
+        short count; // slots in this segment
+        void* slots;
+    };
+
+    CL_SegmentedArray() = default;
+    ~CL_SegmentedArray();
+    CL_SegmentedArray(const CL_SegmentedArray&) = delete;
+    CL_SegmentedArray& operator=(const CL_SegmentedArray&) = delete;
+
+    // Makes the storage for an initial size (raised to at least 8); false when out of memory.
+    bool Create(long initial);
+    // Makes room for n slots; small shrinks keep the storage as it is. On failure the storage
+    // keeps what it had.
+    bool Resize(long n) {
+        if (capacity >= n && capacity - n < SegmentSlots)
+            return true;
+        return ResizeStorage(n);
+    }
+
+    long Capacity() const { return capacity; }
+    short SegmentCount() const { return segments; }
+    short SegmentSize(short k) const { return k >= 0 && k < segments ? table[k].count : 0; }
+
+    // Slot i, seen as an object of the slot type S (pointer-sized).
+    template <class S> S& At(long i) {
+        static_assert(sizeof(S) == SlotSize);
+        return static_cast<S*>(table[i >> SegmentShift].slots)[i & SlotMask];
+    }
+    template <class S> const S& At(long i) const {
+        static_assert(sizeof(S) == SlotSize);
+        return static_cast<const S*>(table[i >> SegmentShift].slots)[i & SlotMask];
+    }
+    void* SlotAddress(long i) {
+        return static_cast<char*>(table[i >> SegmentShift].slots) + (i & SlotMask) * SlotSize;
+    }
+
+    // Moves n slots from position from to position to (the ranges may overlap); both ranges
+    // must lie inside the capacity.
+    void MoveSlots(long from, long to, long n);
+    // Sets n slots from position at to all-zero bytes.
+    void ClearSlots(long at, long n);
+
+private:
+    bool ResizeStorage(long n);
+
+    Segment* table = nullptr;
+    short segments = 0;
+    int32_t capacity = 0;
+};
+
+// Built with a builder to read the members of an object sequence or object set from a stream.
+class CL_ObjectBuilder {
+public:
+    virtual ~CL_ObjectBuilder() = default;
+    // A new object read from the stream, or null.
+    virtual CL_Object* BuildFrom(CL_Stream& s) = 0;
+};
+
+// The element comparison of strings: bytewise on unsigned characters.
+short CL_CompareStringElements(const CL_String& a, const CL_String& b);
+
+// The element rules of an instance: what a slot holds, the default element, release, the
+// element comparison (-1, 0 or 1) and the size of the element's stored form.
+template <class T> struct CL_ElementRules {
+    static constexpr bool InSlot = [] {
+        if constexpr (std::is_scalar_v<T>)
+            return sizeof(T) == sizeof(void*);
+        else
+            return false;
+    }();
+    using Slot = std::conditional_t<InSlot, T, T*>;
+
+    static T& Ref(Slot& s) {
+        if constexpr (InSlot)
+            return s;
+        else
+            return *s;
+    }
+    static const T& Ref(const Slot& s) {
+        if constexpr (InSlot)
+            return s;
+        else
+            return *s;
+    }
+    // Fills an unused slot with a copy of v; false when the copy cannot be made.
+    static bool Make(Slot& s, const T& v) {
+        if constexpr (InSlot) {
+            s = v;
+            return true;
+        } else {
+            s = new (std::nothrow) T(v);
+            return s != nullptr;
+        }
+    }
+    static bool MakeDefault(Slot& s) {
+        if constexpr (InSlot) {
+            s = T();
+            return true;
+        } else {
+            s = new (std::nothrow) T();
+            return s != nullptr;
+        }
+    }
+    static void Release(Slot& s) {
+        if constexpr (!InSlot) {
+            delete s;
+            s = nullptr;
+        }
+    }
+    static short Compare(const T& a, const T& b) {
+        if constexpr (std::is_pointer_v<T>) {
+            using Pointee = std::remove_cv_t<std::remove_pointer_t<T>>;
+            if constexpr (std::is_base_of_v<CL_Object, Pointee>) {
+                if (a != nullptr && b != nullptr && a->ClassId() == b->ClassId()) {
+                    short r = a->Compare(*b);
+                    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+                }
+            }
+            // Pointers of different classes are ordered by address.
+            auto x = reinterpret_cast<intptr_t>(a);
+            auto y = reinterpret_cast<intptr_t>(b);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        } else if constexpr (std::is_scalar_v<T>) {
+            return a < b ? -1 : (b < a ? 1 : 0);
+        } else if constexpr (std::is_same_v<T, CL_String>) {
+            return CL_CompareStringElements(a, b);
+        } else {
+            short r = a.Compare(b);
+            return r < 0 ? -1 : (r > 0 ? 1 : 0);
+        }
+    }
+    static long StoredSize(const T& v) {
+        if constexpr (std::is_pointer_v<T>) {
+            return v != nullptr ? v->StorableSize() : 0;
+        } else if constexpr (std::is_scalar_v<T>) {
+            return 4;
+        } else {
+            return v.StorableSize();
+        }
+    }
+};
+
+template <class T> class CL_Sequence : public CL_Object {
+public:
+    using Rules = CL_ElementRules<T>;
+    using Slot = typename Rules::Slot;
+
+    // n default elements (a negative n gives none), storage for at least 8.
+    explicit CL_Sequence(long n = 0);
+    // Copies of the first count elements of data.
+    CL_Sequence(const T* data, long count);
+    CL_Sequence(const CL_Sequence& s);
+    ~CL_Sequence() override;
+
+    const char* ClassName() const override { return "CL_Sequence"; } // 1
+    long ClassId() const override { return 22; }                     // 2
+    CL_Object* Clone() const override;                               // 3
+    CL_Sequence& operator=(const CL_Object& o) override;             // 13
+    long StorableSize() const override;                              // 17
+    bool ReadFrom(CL_Stream& s) override;                            // 18
+    bool WriteTo(CL_Stream& s) const override;                       // 19
+
+    // Checked access: out of range gives a warning and a dummy element.
+    virtual T& operator[](long i); // 20
+    // No check at all; only for positions 0..Length()-1.
+    virtual T& UncheckedItem(long i); // 21
+    // Inserts v after position after (-1: at the front).
+    virtual bool Insert(const T& v, long after); // 22
+    // Inserts v before the first element not less than v; its position, or -1.
+    virtual long InsertInOrder(const T& v); // 23
+    // Appends v; its position, or -1.
+    virtual long Add(const T& v); // 24
+    // Removes and returns the element at i; the default element when there is none.
+    virtual T Remove(long i);                              // 25
+    virtual T RemoveFirst();                               // 26
+    virtual T RemoveLast();                                // 27
+    virtual CL_Sequence& operator=(const CL_Sequence& s);  // 28
+    virtual CL_Sequence& operator+=(const CL_Sequence& s); // 29
+    // Removes the elements at the given positions (positions outside the sequence are ignored).
+    virtual void Remove(const CL_IntegerSet& positions); // 30
+    // Moves the elements at the given positions, in increasing order, to the end of target.
+    virtual long MoveElements(const CL_IntegerSet& positions, CL_Sequence& target); // 31
+    // Cuts to n elements or extends with default elements.
+    virtual bool SetSize(long n); // 32
+    virtual void Clear();         // 33
+    // Inserts n default elements at position at (0 <= at <= Length(), n >= 0).
+    virtual bool OpenGap(long at, long n); // 34
+    // Removes the n elements before position end (0 < end <= Length(), 0 <= n <= end).
+    virtual bool RemoveBefore(long end, long n); // 35
+    // Sorts positions start..start+n-1 (cut at the last element); true if anything moved.
+    virtual bool Sort(long start = 0, long n = LONG_MAX); // 36
+    virtual bool IsSorted() const;                        // 37
+    // Sorts positions low..high inclusive; true if anything moved.
+    virtual bool SortRange(long low, long high);                 // 38
+    virtual bool ReadElement(CL_Stream& s, long i);              // 39
+    virtual bool WriteElement(CL_Stream& s, long i) const;       // 40
+    virtual short CompareElements(const T& a, const T& b) const; // 41
+
+    // Binary search on a sorted sequence. True with the position of the first equal element;
+    // otherwise false with the position of the last element less than v (-1 if none).
+    bool Locate(const T& v, long& position) const;
+    // Removes the elements at the given positions and returns them as a new sequence.
+    CL_Sequence Extract(const CL_IntegerSet& positions);
+    long Length() const { return count; }
+    // Number of slots the storage holds (0 without storage).
+    long Capacity() const { return storage != nullptr ? storage->Capacity() : 0; }
+    const CL_SegmentedArray* Storage() const { return storage; }
+
+    // The element that stands in for a missing one, reset to the default element.
+    static T& DummyElement();
+
+protected:
+    Slot& SlotAt(long i) { return storage->template At<Slot>(i); }
+    const Slot& SlotAt(long i) const { return storage->template At<Slot>(i); }
+    T& Item(long i) { return Rules::Ref(SlotAt(i)); }
+    const T& Item(long i) const { return Rules::Ref(SlotAt(i)); }
+    // The pieces of the modifying operations, without the change protocol.
+    bool PlaceAt(long at, const T& v);
+    bool OpenGapRaw(long at, long n);
+    void RemoveRaw(long end, long n);
+    void ReleaseFrom(long from);
+    bool AppendRaw(const T& v);
+    bool Reserve(long n) {
+        return storage != nullptr && n <= CL_SegmentedArray::MaxSlots && storage->Resize(n);
+    }
+
+    CL_SegmentedArray* storage = nullptr;
+    long count = 0;
+
+private:
+    template <class> friend class CL_Set;
+    template <class> friend class CL_Sequence;
+
+    // The sorting algorithm without the already-sorted test.
+    bool SortSlots(long low, long high);
+    void SwapSlots(long i, long j) {
+        Slot& a = SlotAt(i);
+        Slot& b = SlotAt(j);
+        Slot t = a;
+        a = b;
+        b = t;
+    }
+    short CompareAt(long i, long j) const { return Rules::Compare(Item(i), Item(j)); }
+    void HeapSort(long low, long high);
+    void SiftDown(long low, long root, long n);
+};
+
+// Strings: the result of CL_String::Split.
+class CL_StringSequence : public CL_Sequence<CL_String> {
+public:
+    // n empty strings.
+    explicit CL_StringSequence(long n = 0);
+    CL_StringSequence(const CL_String* data, long count);
+    // Copies of C strings; a negative count takes the entries up to the first null one.
+    CL_StringSequence(const char* const* data, long count);
+    CL_StringSequence(const CL_StringSequence& s);
+    ~CL_StringSequence() override;
+
+    using CL_Sequence<CL_String>::operator=;
+    CL_StringSequence& operator=(const CL_StringSequence& s);
+
+    const char* ClassName() const override;
+    long ClassId() const override;
+};
+
+// 32-bit integers.
+class CL_IntegerSequence : public CL_Sequence<long> {
+public:
+    // n zeros.
+    explicit CL_IntegerSequence(long n = 0);
+    // Each of the first count values appended with Add.
+    CL_IntegerSequence(const long* data, short count);
+    CL_IntegerSequence(const CL_IntegerSequence& s);
+    ~CL_IntegerSequence() override;
+
+    using CL_Sequence<long>::operator=;
+    CL_IntegerSequence& operator=(const CL_IntegerSequence& s);
+
+    const char* ClassName() const override;
+    long ClassId() const override;
+    CL_Object* Clone() const override;
+};
+
+// Pointers to objects, not owned (DestroyContents deletes them on request).
+class CL_ObjectSequence : public CL_Sequence<CL_Object*> {
+public:
+    explicit CL_ObjectSequence(long n = 0, CL_ObjectBuilder* builder = nullptr);
+    // The copy shares the builder.
+    CL_ObjectSequence(const CL_ObjectSequence& s);
+    ~CL_ObjectSequence() override;
+
+    using CL_Sequence<CL_Object*>::operator=;
+    CL_ObjectSequence& operator=(const CL_ObjectSequence& s);
+
+    const char* ClassName() const override;
+    long ClassId() const override;
+    bool ReadElement(CL_Stream& s, long i) override;
+
+    // Deletes every object pointed to and empties the sequence (the storage is kept).
+    void DestroyContents();
+    CL_ObjectBuilder* Builder() const { return builder; }
+
+private:
+    CL_ObjectBuilder* builder;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Template definitions.
+
+template <class T> T& CL_Sequence<T>::DummyElement() {
+    static T dummy{};
+    dummy = T();
+    return dummy;
+}
+
+template <class T> CL_Sequence<T>::CL_Sequence(long n) {
+    if (n < 0)
+        n = 0;
+    storage = new (std::nothrow) CL_SegmentedArray;
+    if (storage == nullptr)
+        return;
+    if (n > CL_SegmentedArray::MaxSlots || !storage->Create(n)) {
+        delete storage;
+        storage = nullptr;
+        return;
+    }
+    while (count < n && Rules::MakeDefault(SlotAt(count)))
+        count++;
+}
+
+template <class T> CL_Sequence<T>::CL_Sequence(const T* data, long n) : CL_Sequence(0) {
+    if (data == nullptr || n <= 0 || !Reserve(n))
+        return;
+    while (count < n && Rules::Make(SlotAt(count), data[count]))
+        count++;
+}
+
+template <class T> CL_Sequence<T>::CL_Sequence(const CL_Sequence& s) : CL_Sequence(0) {
+    CL_Sequence::operator=(s);
+}
+
+template <class T> CL_Sequence<T>::~CL_Sequence() {
+    if (storage != nullptr) {
+        ReleaseFrom(0);
+        delete storage;
+    }
+}
+
+template <class T> CL_Object* CL_Sequence<T>::Clone() const {
+    return new (std::nothrow) CL_Sequence<T>(*this);
+}
+
+template <class T> CL_Sequence<T>& CL_Sequence<T>::operator=(const CL_Object& o) {
+    if (!CheckClass(o, "CL_Sequence::op="))
+        return *this;
+    // Every instance reports the same class identifier, so the element type is checked too.
+    const auto* s = dynamic_cast<const CL_Sequence<T>*>(&o);
+    if (s == nullptr) {
+        ReportWarning("%s: Invalid class '%s'", "CL_Sequence::op=", o.ClassName());
+        return *this;
+    }
+    return operator=(*s);
+}
+
+template <class T> long CL_Sequence<T>::StorableSize() const {
+    long size = 8;
+    for (long i = 0; i < count; i++)
+        size += Rules::StoredSize(Item(i));
+    return size;
+}
+
+template <class T> bool CL_Sequence<T>::ReadFrom(CL_Stream&) {
+    ReportNotImplemented("ReadFrom");
+    return false;
+}
+
+template <class T> bool CL_Sequence<T>::WriteTo(CL_Stream&) const {
+    ReportNotImplemented("WriteTo");
+    return false;
+}
+
+template <class T> T& CL_Sequence<T>::operator[](long i) {
+    if (storage == nullptr)
+        return DummyElement();
+    if (i < 0 || i >= count) {
+        ReportWarning("CL_Sequence::op[]: index %ld out of range 0..%ld", i, count - 1);
+        return DummyElement();
+    }
+    return Item(i);
+}
+
+template <class T> T& CL_Sequence<T>::UncheckedItem(long i) {
+    return Item(i);
+}
+
+template <class T> bool CL_Sequence<T>::PlaceAt(long at, const T& v) {
+    if (at == count)
+        return AppendRaw(v);
+    if (!OpenGapRaw(at, 1))
+        return false;
+    Item(at) = v;
+    return true;
+}
+
+template <class T> bool CL_Sequence<T>::AppendRaw(const T& v) {
+    if (!Reserve(count + 1) || !Rules::Make(SlotAt(count), v))
+        return false;
+    count++;
+    return true;
+}
+
+template <class T> bool CL_Sequence<T>::OpenGapRaw(long at, long n) {
+    if (n > CL_SegmentedArray::MaxSlots - count || !Reserve(count + n))
+        return false;
+    storage->MoveSlots(at, at + n, count - at);
+    long made = 0;
+    while (made < n && Rules::MakeDefault(SlotAt(at + made)))
+        made++;
+    if (made < n) {
+        // Out of memory for the default elements: close the gap again.
+        for (long k = 0; k < made; k++)
+            Rules::Release(SlotAt(at + k));
+        storage->MoveSlots(at + n, at, count - at);
+        storage->Resize(count);
+        return false;
+    }
+    count += n;
+    return true;
+}
+
+template <class T> void CL_Sequence<T>::RemoveRaw(long end, long n) {
+    for (long k = end - n; k < end; k++)
+        Rules::Release(SlotAt(k));
+    storage->MoveSlots(end, end - n, count - end);
+    storage->ClearSlots(count - n, n);
+    count -= n;
+    storage->Resize(count);
+}
+
+template <class T> void CL_Sequence<T>::ReleaseFrom(long from) {
+    for (long k = from; k < count; k++)
+        Rules::Release(SlotAt(k));
+}
+
+template <class T> bool CL_Sequence<T>::Insert(const T& v, long after) {
+    if (storage == nullptr || !ApproveChange())
+        return false;
+    if (after < -1 || after >= count)
+        return false;
+    if (!PlaceAt(after + 1, v))
+        return false;
+    NotifyClients();
+    return true;
+}
+
+template <class T> long CL_Sequence<T>::InsertInOrder(const T& v) {
+    if (storage == nullptr || !ApproveChange())
+        return -1;
+    long low = 0, n = count;
+    while (n > 0) {
+        long half = n / 2;
+        if (Rules::Compare(Item(low + half), v) < 0) {
+            low += half + 1;
+            n -= half + 1;
+        } else {
+            n = half;
+        }
+    }
+    if (!PlaceAt(low, v))
+        return -1;
+    NotifyClients();
+    return low;
+}
+
+template <class T> long CL_Sequence<T>::Add(const T& v) {
+    long at = count;
+    return Insert(v, at - 1) ? at : -1;
+}
+
+template <class T> T CL_Sequence<T>::Remove(long i) {
+    if (storage == nullptr || i < 0 || i >= count || !ApproveChange())
+        return T();
+    T result(Item(i));
+    RemoveRaw(i + 1, 1);
+    NotifyClients();
+    return result;
+}
+
+template <class T> T CL_Sequence<T>::RemoveFirst() {
+    if (count == 0)
+        return T();
+    return Remove(0);
+}
+
+template <class T> T CL_Sequence<T>::RemoveLast() {
+    if (count == 0)
+        return T();
+    return Remove(count - 1);
+}
+
+template <class T> CL_Sequence<T>& CL_Sequence<T>::operator=(const CL_Sequence& s) {
+    if (&s == this || storage == nullptr || !ApproveChange())
+        return *this;
+    long n = s.count;
+    if (n > count && !Reserve(n))
+        return *this;
+    ReleaseFrom(0);
+    count = 0;
+    while (count < n && Rules::Make(SlotAt(count), s.Item(count)))
+        count++;
+    storage->Resize(count);
+    NotifyClients();
+    return *this;
+}
+
+template <class T> CL_Sequence<T>& CL_Sequence<T>::operator+=(const CL_Sequence& s) {
+    if (storage == nullptr || !ApproveChange())
+        return *this;
+    long n = s.count;
+    if (n <= CL_SegmentedArray::MaxSlots - count && Reserve(count + n)) {
+        // The other sequence may be this one: its first n elements are read by position.
+        for (long k = 0; k < n; k++) {
+            if (!Rules::Make(SlotAt(count), s.Item(k)))
+                break;
+            count++;
+        }
+    }
+    NotifyClients();
+    return *this;
+}
+
+template <class T> bool CL_Sequence<T>::SetSize(long n) {
+    if (storage == nullptr || n < 0 || n > CL_SegmentedArray::MaxSlots || !ApproveChange())
+        return false;
+    if (n == count)
+        return true;
+    if (n > count) {
+        if (!Reserve(n))
+            return false;
+        long old = count;
+        while (count < n && Rules::MakeDefault(SlotAt(count)))
+            count++;
+        if (count < n) {
+            ReleaseFrom(old);
+            count = old;
+            storage->Resize(count);
+            return false;
+        }
+    } else {
+        ReleaseFrom(n);
+        storage->ClearSlots(n, count - n);
+        count = n;
+        storage->Resize(n);
+    }
+    NotifyClients();
+    return true;
+}
+
+template <class T> void CL_Sequence<T>::Clear() {
+    if (storage == nullptr || !ApproveChange())
+        return;
+    ReleaseFrom(0);
+    storage->ClearSlots(0, count);
+    count = 0;
+    storage->Resize(0);
+    NotifyClients();
+}
+
+template <class T> bool CL_Sequence<T>::OpenGap(long at, long n) {
+    if (storage == nullptr || at < 0 || at > count || n < 0 || !ApproveChange())
+        return false;
+    if (!OpenGapRaw(at, n))
+        return false;
+    NotifyClients();
+    return true;
+}
+
+template <class T> bool CL_Sequence<T>::RemoveBefore(long end, long n) {
+    if (storage == nullptr || end <= 0 || end > count || n < 0 || n > end || !ApproveChange())
+        return false;
+    RemoveRaw(end, n);
+    NotifyClients();
+    return true;
+}
+
+template <class T> bool CL_Sequence<T>::Sort(long start, long n) {
+    if (storage == nullptr || !ApproveChange())
+        return false;
+    if (start < 0 || start >= count)
+        return false;
+    long high = n > count - start ? count - 1 : start + n - 1;
+    if (!SortRange(start, high))
+        return false;
+    NotifyClients();
+    return true;
+}
+
+template <class T> bool CL_Sequence<T>::IsSorted() const {
+    for (long i = 1; i < count; i++)
+        if (CompareAt(i - 1, i) > 0)
+            return false;
+    return true;
+}
+
+template <class T> bool CL_Sequence<T>::SortRange(long low, long high) {
+    if (storage == nullptr)
+        return false;
+    if (low < 0)
+        low = 0;
+    if (high >= count)
+        high = count - 1;
+    bool sorted = true;
+    for (long i = low; i < high && sorted; i++)
+        sorted = CompareAt(i, i + 1) <= 0;
+    if (sorted)
+        return false;
+    return SortSlots(low, high);
+}
+
+// Quicksort on slot exchanges: median-of-three (ninther on large ranges) pivot, a three-way
+// partition so that runs of equal elements are settled in one pass, recursion into the smaller
+// side through SortRange, and heapsort once the partitions stop shrinking, so that no input
+// takes quadratic time.
+template <class T> bool CL_Sequence<T>::SortSlots(long low, long high) {
+    int budget = 0;
+    for (long n = high - low + 1; n > 1; n >>= 1)
+        budget += 2;
+    while (low < high) {
+        long n = high - low + 1;
+        if (n <= 16) {
+            // Insertion sort by adjacent exchanges for short ranges.
+            for (long i = low + 1; i <= high; i++)
+                for (long j = i; j > low && CompareAt(j - 1, j) > 0; j--)
+                    SwapSlots(j - 1, j);
+            return true;
+        }
+        if (budget-- <= 0) {
+            HeapSort(low, high);
+            return true;
+        }
+        auto median = [this](long a, long b, long c) {
+            if (CompareAt(a, b) < 0) {
+                if (CompareAt(b, c) < 0)
+                    return b;
+                return CompareAt(a, c) < 0 ? c : a;
+            }
+            if (CompareAt(a, c) < 0)
+                return a;
+            return CompareAt(b, c) < 0 ? c : b;
+        };
+        long mid = low + n / 2;
+        long pivot;
+        if (n > 128) {
+            long s = n / 8;
+            pivot = median(median(low, low + s, low + 2 * s), median(mid - s, mid, mid + s),
+                           median(high - 2 * s, high - s, high));
+        } else {
+            pivot = median(low, mid, high);
+        }
+        SwapSlots(low, pivot);
+        // Bentley-McIlroy partition: equal elements gather at both ends and are then swapped
+        // into the middle. The pivot stays at low until the end.
+        std::conditional_t<Rules::InSlot, const T, const T&> p = Item(low);
+        long a = low + 1, b = low + 1, c = high, d = high;
+        for (;;) {
+            short r;
+            while (b <= c && (r = Rules::Compare(Item(b), p)) <= 0) {
+                if (r == 0)
+                    SwapSlots(a++, b);
+                b++;
+            }
+            while (b <= c && (r = Rules::Compare(Item(c), p)) >= 0) {
+                if (r == 0)
+                    SwapSlots(c, d--);
+                c--;
+            }
+            if (b > c)
+                break;
+            SwapSlots(b++, c--);
+        }
+        long s = std::min(a - low, b - a);
+        for (long k = 0; k < s; k++)
+            SwapSlots(low + k, b - s + k);
+        s = std::min(d - c, high - d);
+        for (long k = 0; k < s; k++)
+            SwapSlots(b + k, high - s + 1 + k);
+        long lessHigh = low + (b - a) - 1;    // last element less than the pivot
+        long greaterLow = high - (d - c) + 1; // first element greater than the pivot
+        if (lessHigh - low < high - greaterLow) {
+            if (lessHigh > low)
+                SortRange(low, lessHigh);
+            low = greaterLow;
+        } else {
+            if (high > greaterLow)
+                SortRange(greaterLow, high);
+            high = lessHigh;
+        }
+    }
+    return true;
+}
+
+template <class T> void CL_Sequence<T>::SiftDown(long low, long root, long n) {
+    for (;;) {
+        long child = 2 * root + 1;
+        if (child >= n)
+            return;
+        if (child + 1 < n && CompareAt(low + child, low + child + 1) < 0)
+            child++;
+        if (CompareAt(low + root, low + child) >= 0)
+            return;
+        SwapSlots(low + root, low + child);
+        root = child;
+    }
+}
+
+template <class T> void CL_Sequence<T>::HeapSort(long low, long high) {
+    long n = high - low + 1;
+    for (long root = n / 2 - 1; root >= 0; root--)
+        SiftDown(low, root, n);
+    for (long end = n - 1; end > 0; end--) {
+        SwapSlots(low, low + end);
+        SiftDown(low, 0, end);
+    }
+}
+
+template <class T> bool CL_Sequence<T>::ReadElement(CL_Stream&, long) {
+    return false;
+}
+
+template <class T> bool CL_Sequence<T>::WriteElement(CL_Stream&, long) const {
+    return false;
+}
+
+template <class T> short CL_Sequence<T>::CompareElements(const T& a, const T& b) const {
+    return Rules::Compare(a, b);
+}
+
+template <class T> bool CL_Sequence<T>::Locate(const T& v, long& position) const {
+    if (storage == nullptr)
+        return false;
+    long low = 0, n = count;
+    if (n <= 7) {
+        while (low < n && Rules::Compare(Item(low), v) < 0)
+            low++;
+    } else {
+        while (n > 0) {
+            long half = n / 2;
+            if (Rules::Compare(Item(low + half), v) < 0) {
+                low += half + 1;
+                n -= half + 1;
+            } else {
+                n = half;
+            }
+        }
+    }
+    if (low < count && Rules::Compare(Item(low), v) == 0) {
+        position = low;
+        return true;
+    }
+    position = low - 1;
+    return false;
+}
+
+#include "base/set.h"
+
+#endif

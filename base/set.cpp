@@ -1,0 +1,154 @@
+#include "base/set.h"
+
+#include "base/strgset.h"
+#include "base/string.h"
+
+template class CL_Set<CL_String>;
+template class CL_Set<long>;
+template class CL_Set<CL_Object*>;
+
+// ---------------------------------------------------------------------------------------------
+// Integer set
+
+CL_IntegerSet::CL_IntegerSet() = default;
+
+CL_IntegerSet::CL_IntegerSet(const CL_IntegerSet& s) : CL_Set<long>(s) {}
+
+CL_IntegerSet::CL_IntegerSet(const CL_Set<long>& s) : CL_Set<long>(s) {}
+
+CL_IntegerSet::CL_IntegerSet(long low, long high) {
+    if (members == nullptr || high < low)
+        return;
+    // A range too large for the storage gives an empty set rather than a partial one.
+    if (high - low >= CL_SegmentedArray::MaxSlots || !ReserveMembers(high - low + 1))
+        return;
+    for (long v = low; v <= high; v++)
+        AppendMember(v);
+}
+
+CL_IntegerSet::~CL_IntegerSet() = default;
+
+CL_IntegerSet& CL_IntegerSet::operator=(const CL_IntegerSet& s) {
+    CL_Set<long>::operator=(s);
+    return *this;
+}
+
+const char* CL_IntegerSet::ClassName() const {
+    return "CL_IntegerSet";
+}
+
+CL_Object* CL_IntegerSet::Clone() const {
+    return new (std::nothrow) CL_IntegerSet(*this);
+}
+
+CL_String CL_IntegerSet::AsString() const {
+    CL_String text("{");
+    for (long i = 0; i < Size(); i++) {
+        if (i > 0)
+            text += ", ";
+        text += CL_String(Member(i));
+    }
+    text += "}";
+    return text;
+}
+
+long CL_IntegerSet::SmallestNonMember() const {
+    long n = Size();
+    if (n == 0)
+        return -1;
+    // Negative members do not count: the run is followed from 0.
+    long p;
+    if (!members->Locate(0L, p))
+        return 0;
+    long value = 0;
+    for (long i = p; i < n && Member(i) == value; i++)
+        value++;
+    return value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Object set
+
+CL_ObjectSet::CL_ObjectSet(CL_ObjectBuilder* b)
+    : CL_Set<CL_Object*>(new (std::nothrow) CL_ObjectSequence(0, nullptr)), builder(b) {
+    if (members != nullptr && members->Storage() == nullptr) {
+        delete members;
+        members = nullptr;
+    }
+}
+
+CL_ObjectSet::CL_ObjectSet(const CL_ObjectSet& s) : CL_ObjectSet(s.builder) {
+    CL_Set<CL_Object*>::operator=(s);
+}
+
+CL_ObjectSet::~CL_ObjectSet() = default;
+
+CL_ObjectSet& CL_ObjectSet::operator=(const CL_ObjectSet& s) {
+    CL_Set<CL_Object*>::operator=(s);
+    return *this;
+}
+
+const char* CL_ObjectSet::ClassName() const {
+    return "CL_ObjectSet";
+}
+
+long CL_ObjectSet::ClassId() const {
+    return 24;
+}
+
+bool CL_ObjectSet::ReadFrom(CL_Stream&) {
+    ReportNotImplemented("ReadFrom");
+    return false;
+}
+
+bool CL_ObjectSet::WriteTo(CL_Stream&) const {
+    ReportNotImplemented("WriteTo");
+    return false;
+}
+
+bool CL_ObjectSet::Locate(CL_Object* const& v, long& position) const {
+    position = -1;
+    if (members == nullptr)
+        return false;
+    for (long i = 0; i < members->Length(); i++) {
+        if (Rules::Compare(Member(i), v) == 0) {
+            position = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+CL_Object* CL_ObjectSet::Lookup(CL_Object* probe) const {
+    long p;
+    return Locate(probe, p) ? Member(p) : nullptr;
+}
+
+void CL_ObjectSet::DestroyContents() {
+    if (members != nullptr)
+        static_cast<CL_ObjectSequence*>(members)->DestroyContents();
+}
+
+// ---------------------------------------------------------------------------------------------
+// String set
+
+CL_StringSet::CL_StringSet() = default;
+
+CL_StringSet::CL_StringSet(const CL_StringSet& s) : CL_Set<CL_String>(s) {}
+
+CL_StringSet::CL_StringSet(const CL_Set<CL_String>& s) : CL_Set<CL_String>(s) {}
+
+CL_StringSet::~CL_StringSet() = default;
+
+CL_StringSet& CL_StringSet::operator=(const CL_StringSet& s) {
+    CL_Set<CL_String>::operator=(s);
+    return *this;
+}
+
+const char* CL_StringSet::ClassName() const {
+    return "CL_StringSet";
+}
+
+long CL_StringSet::ClassId() const {
+    return 29;
+}
