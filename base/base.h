@@ -9,6 +9,8 @@
 #include "base/sequence.h"
 #include "base/set.h"
 #include "base/strgset.h"
+#include "base/string.h"
+#include "base/strsplit.h"
 #include "base/version.h"
 
 #endif
