@@ -68,9 +68,9 @@ BlockRecord* RecordOf(void* p) {
     return reinterpret_cast<BlockRecord*>(static_cast<char*>(p) - CL_BlockRecordSize);
 }
 
+// A request for 0 bytes gets a block of its own too: a new-expression may neither receive null
+// from the plain form nor two equal pointers; such a block adds nothing to the byte counts.
 void* Allocate(std::size_t n, short line, const char* file, std::size_t align) {
-    if (n == 0)
-        return nullptr;
     const std::size_t header = HeaderSize(align);
     char* raw = nullptr;
     if (n <= SIZE_MAX - header - align) {
@@ -286,14 +286,14 @@ CL_MemoryLeakChecker::~CL_MemoryLeakChecker() {
 
 void* operator new(std::size_t n) {
     void* p = Allocate(n, 0, nullptr, 0);
-    if (p == nullptr && n != 0)
+    if (p == nullptr)
         OutOfMemory();
     return p;
 }
 
 void* operator new[](std::size_t n) {
     void* p = Allocate(n, 0, nullptr, 0);
-    if (p == nullptr && n != 0)
+    if (p == nullptr)
         OutOfMemory();
     return p;
 }
@@ -308,14 +308,14 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
 
 void* operator new(std::size_t n, std::align_val_t a) {
     void* p = Allocate(n, 0, nullptr, static_cast<std::size_t>(a));
-    if (p == nullptr && n != 0)
+    if (p == nullptr)
         OutOfMemory();
     return p;
 }
 
 void* operator new[](std::size_t n, std::align_val_t a) {
     void* p = Allocate(n, 0, nullptr, static_cast<std::size_t>(a));
-    if (p == nullptr && n != 0)
+    if (p == nullptr)
         OutOfMemory();
     return p;
 }
