@@ -1,0 +1,285 @@
+#include "platform/fonts/catalogue.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace kova::pm::fonts {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return Lower(a) == Lower(b);
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+struct Alias {
+    const char* name;    // canonical spelling
+    const char* generic; // fontconfig generic family
+};
+
+// The first four are the ones the enumeration lists.
+constexpr Alias kAliases[] = {
+    {"System", "sans-serif"},
+    {"Helv", "sans-serif"},
+    {"Courier", "monospace"},
+    {"Tms Rmn", "serif"},
+    {"System Proportional", "sans-serif"},
+    {"Helvetica", "sans-serif"},
+    {"System Monospaced", "monospace"},
+    {"Times New Roman", "serif"},
+};
+constexpr size_t kListedAliases = 4;
+
+const Alias* FindAlias(std::string_view family) {
+    for (const Alias& alias : kAliases)
+        if (EqualNoCase(alias.name, family))
+            return &alias;
+    return nullptr;
+}
+
+FcConfig* Config() {
+    static FcConfig* config = [] {
+        FcInit();
+        return FcConfigGetCurrent();
+    }();
+    return config;
+}
+
+std::string StringOf(FcPattern* pattern, const char* object, int n = 0) {
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(pattern, object, n, &value) != FcResultMatch || !value)
+        return {};
+    return reinterpret_cast<const char*>(value);
+}
+
+int IntOf(FcPattern* pattern, const char* object, int fallback) {
+    int value = 0;
+    return FcPatternGetInteger(pattern, object, 0, &value) == FcResultMatch ? value : fallback;
+}
+
+// Fills the file-level fields of a face from a fontconfig pattern.
+ResolvedFace FaceOf(FcPattern* pattern) {
+    ResolvedFace face;
+    face.file = StringOf(pattern, FC_FILE);
+    face.index = IntOf(pattern, FC_INDEX, 0);
+    face.family = StringOf(pattern, FC_FAMILY);
+    int weight = IntOf(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    face.designBold = weight >= FC_WEIGHT_BOLD;
+    face.designItalic = IntOf(pattern, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
+    face.weightClass = FcWeightToOpenType(weight);
+    if (face.weightClass <= 0)
+        face.weightClass = face.designBold ? 700 : 400;
+    return face;
+}
+
+bool IsOutline(FcPattern* pattern) {
+    FcBool outline = FcFalse;
+    return FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
+}
+
+// The best installed scalable face for a family (a generic one included) and style.
+ResolvedFace MatchFamily(const char* family, bool bold, bool italic) {
+    std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
+                                                                    FcPatternDestroy);
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(Config(), pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> set(
+        FcFontSort(Config(), pattern.get(), FcTrue, nullptr, &result), FcFontSetDestroy);
+    if (!set)
+        return {};
+    for (int i = 0; i < set->nfont; ++i) {
+        if (!IsOutline(set->fonts[i]))
+            continue;
+        FcPattern* rendered = FcFontRenderPrepare(Config(), pattern.get(), set->fonts[i]);
+        ResolvedFace face = FaceOf(rendered ? rendered : set->fonts[i]);
+        if (rendered)
+            FcPatternDestroy(rendered);
+        if (!face.file.empty())
+            return face;
+    }
+    return {};
+}
+
+// The style words an installed face is listed with; empty for the regular style.
+std::string StyleWords(const ResolvedFace& face, const std::string& style) {
+    static const char* const kRegular[] = {"regular", "book", "normal", "roman", "medium"};
+    std::string lower = Lower(style);
+    bool plain = lower.empty();
+    for (const char* name : kRegular)
+        plain = plain || lower == name;
+    bool boldOnly = lower == "bold";
+    bool italicOnly = lower == "italic" || lower == "oblique";
+    bool boldItalic = lower == "bold italic" || lower == "bold oblique";
+    if (plain && !face.designBold && !face.designItalic)
+        return {};
+    if (boldOnly && face.designBold && !face.designItalic)
+        return " Bold";
+    if (italicOnly && face.designItalic && !face.designBold)
+        return " Italic";
+    if (boldItalic && face.designBold && face.designItalic)
+        return " Bold Italic";
+    return " " + style;
+}
+
+struct Catalogue {
+    std::vector<ResolvedFace> listed; // aliases first, then installed faces by name
+    ResolvedFace sans;                // regular sans-serif: the substitute and the system face
+    std::map<std::tuple<std::string, bool, bool>, ResolvedFace> resolved;
+};
+
+Catalogue& TheCatalogue() {
+    static Catalogue* catalogue = [] {
+        auto* c = new Catalogue;
+        c->sans = MatchFamily("sans-serif", false, false);
+        for (size_t i = 0; i < kListedAliases; ++i) {
+            ResolvedFace face = MatchFamily(kAliases[i].generic, false, false);
+            face.matched = true;
+            face.realisedName = face.familyPart = kAliases[i].name;
+            if (!face.file.empty())
+                c->listed.push_back(face);
+        }
+
+        std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(
+            FcPatternBuild(nullptr, FC_OUTLINE, FcTypeBool, FcTrue, nullptr), FcPatternDestroy);
+        std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
+            FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_FILE, FC_INDEX, nullptr),
+            FcObjectSetDestroy);
+        std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> set(
+            FcFontList(Config(), pattern.get(), objects.get()), FcFontSetDestroy);
+        std::vector<ResolvedFace> installed;
+        for (int i = 0; set && i < set->nfont; ++i) {
+            ResolvedFace face = FaceOf(set->fonts[i]);
+            if (face.file.empty() || face.family.empty())
+                continue;
+            face.matched = true;
+            face.realisedName = face.family + StyleWords(face, StringOf(set->fonts[i], FC_STYLE));
+            face.familyPart = SplitFaceName(face.realisedName).family;
+            installed.push_back(face);
+        }
+        // Sorted by name, then file, so duplicates keep a stable winner.
+        std::sort(installed.begin(), installed.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.realisedName, a.file, a.index) <
+                   std::tie(b.realisedName, b.file, b.index);
+        });
+        for (const ResolvedFace& face : installed) {
+            bool duplicate = std::any_of(c->listed.begin(), c->listed.end(), [&](const auto& f) {
+                return EqualNoCase(f.realisedName, face.realisedName);
+            });
+            if (!duplicate)
+                c->listed.push_back(face);
+        }
+        return c;
+    }();
+    return *catalogue;
+}
+
+std::string Words(bool bold, bool italic) {
+    return std::string(bold ? " Bold" : "") + (italic ? " Italic" : "");
+}
+
+} // namespace
+
+FaceNameParts SplitFaceName(std::string_view name) {
+    FaceNameParts parts;
+    std::string_view rest = Trim(name);
+    for (;;) {
+        size_t space = rest.rfind(' ');
+        if (space == std::string_view::npos)
+            break;
+        std::string word = Lower(rest.substr(space + 1));
+        if (word == "bold" && !parts.boldWord)
+            parts.boldWord = true;
+        else if (word == "italic" && !parts.italicWord)
+            parts.italicWord = true;
+        else
+            break;
+        rest = Trim(rest.substr(0, space));
+    }
+    parts.family = std::string(rest);
+    return parts;
+}
+
+const ResolvedFace& ResolveFace(std::string_view faceName, bool bold, bool italic) {
+    Catalogue& catalogue = TheCatalogue();
+    auto key = std::make_tuple(Lower(Trim(faceName)), bold, italic);
+    if (auto found = catalogue.resolved.find(key); found != catalogue.resolved.end())
+        return found->second;
+
+    FaceNameParts parts = SplitFaceName(faceName);
+    bool wantBold = bold || parts.boldWord;
+    bool wantItalic = italic || parts.italicWord;
+    ResolvedFace face;
+    if (const Alias* alias = FindAlias(parts.family)) {
+        face = MatchFamily(alias->generic, wantBold, wantItalic);
+        face.matched = true;
+        face.familyPart = alias->name;
+    } else {
+        // Among the installed faces listed under this family, the one whose own style is
+        // closest: exact first, then one that lacks only what can be synthesised.
+        const ResolvedFace* best = nullptr;
+        int bestScore = -1;
+        for (const ResolvedFace& listed : catalogue.listed) {
+            if (!EqualNoCase(listed.familyPart, parts.family) || FindAlias(listed.familyPart))
+                continue;
+            int score = 0;
+            if (listed.designBold == wantBold)
+                score += 2;
+            else if (!listed.designBold)
+                score += 1; // can be emboldened
+            if (listed.designItalic == wantItalic)
+                score += 2;
+            else if (!listed.designItalic)
+                score += 1; // can be slanted
+            if (score > bestScore) {
+                best = &listed;
+                bestScore = score;
+            }
+        }
+        if (best) {
+            face = *best;
+            face.matched = true;
+        } else {
+            face = MatchFamily("sans-serif", wantBold, wantItalic);
+            face.matched = false;
+            face.familyPart = SplitFaceName(catalogue.sans.family).family;
+        }
+    }
+    face.realisedName = face.familyPart + Words(parts.boldWord, parts.italicWord);
+    face.simulateBold = wantBold && !face.designBold;
+    face.simulateItalic = wantItalic && !face.designItalic;
+    return catalogue.resolved.emplace(key, std::move(face)).first->second;
+}
+
+const ResolvedFace& SystemFace() {
+    return ResolveFace("System", false, false);
+}
+
+const std::vector<ResolvedFace>& ListedFaces() {
+    return TheCatalogue().listed;
+}
+
+} // namespace kova::pm::fonts

@@ -1,0 +1,162 @@
+#include "platform/fonts/logical.h"
+
+#include "platform/fonts/ps_fonts.h"
+#include "platform/gpi/ps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+namespace kova::pm::fonts {
+
+namespace {
+
+std::unordered_map<HPS, std::map<LONG, LogicalFont>>& Table() {
+    static auto* table = new std::unordered_map<HPS, std::map<LONG, LogicalFont>>;
+    return *table;
+}
+
+int PointsToPixels(int points, LONG dpi) {
+    // The documented divisor is 72.24 points per inch, truncated.
+    return static_cast<int>(static_cast<long long>(points) * dpi * 100 / 7224);
+}
+
+int FixedToPixels(FIXED value) {
+    long long v = std::llabs(static_cast<long long>(value));
+    return static_cast<int>((v + 0x8000) >> 16);
+}
+
+void CopyName(char (&out)[FACESIZE], const std::string& name) {
+    std::memset(out, 0, sizeof out);
+    std::memcpy(out, name.data(), std::min(name.size(), sizeof out - 1));
+}
+
+} // namespace
+
+const LogicalFont* FindLogicalFont(HPS hps, LONG lcid) {
+    auto space = Table().find(hps);
+    if (space == Table().end())
+        return nullptr;
+    auto font = space->second.find(lcid);
+    return font == space->second.end() ? nullptr : &font->second;
+}
+
+void DefineLogicalFont(HPS hps, LONG lcid, const LogicalFont& font) {
+    Table()[hps][lcid] = font;
+}
+
+bool RemoveLogicalFont(HPS hps, LONG lcid) {
+    auto space = Table().find(hps);
+    if (space == Table().end())
+        return lcid == LCID_ALL;
+    if (lcid == LCID_ALL) {
+        Table().erase(space);
+        return true;
+    }
+    bool removed = space->second.erase(lcid) > 0;
+    if (space->second.empty())
+        Table().erase(space);
+    return removed;
+}
+
+int SystemEmWidth() {
+    return std::max(1, PointsToPixels(10, DeviceDpi()));
+}
+int SystemEmHeight() {
+    return std::max(1, PointsToPixels(10, DeviceDpi()));
+}
+
+SIZEF DefaultCharBox(const PresentationSpace& ps) {
+    const LogicalFont* font =
+        ps.attrs.charSet ? FindLogicalFont(ps.handle, ps.attrs.charSet) : nullptr;
+    LONG height = SystemEmHeight();
+    LONG width = SystemEmWidth();
+    // A font asked for by its cell size brings its own box.
+    if (font && font->attrs.lMaxBaselineExt > 0) {
+        height = font->attrs.lMaxBaselineExt;
+        width = font->attrs.lAveCharWidth > 0 ? font->attrs.lAveCharWidth * 2 : height;
+    }
+    return SIZEF{static_cast<FIXED>(width << 16), static_cast<FIXED>(height << 16)};
+}
+
+CurrentFont CurrentFontOf(const PresentationSpace& ps) {
+    CurrentFont current;
+    const LogicalFont* font =
+        ps.attrs.charSet ? FindLogicalFont(ps.handle, ps.attrs.charSet) : nullptr;
+    if (font) {
+        current.face = &font->face;
+        current.requested = font->attrs.fsSelection;
+        SIZEF box = ps.attrs.charBoxSet ? ps.attrs.charBox : DefaultCharBox(ps);
+        current.emWidth = std::max(1, FixedToPixels(box.cx));
+        current.emHeight = std::max(1, FixedToPixels(box.cy));
+    } else {
+        current.face = &SystemFace();
+        current.emWidth = SystemEmWidth();
+        current.emHeight = SystemEmHeight();
+    }
+    if (!current.face->file.empty()) {
+        RealisedFont* realised = Realise(*current.face, current.emWidth, current.emHeight);
+        if (realised->Valid())
+            current.realised = realised;
+    }
+    return current;
+}
+
+void FillMetrics(const ResolvedFace& face, USHORT requested, RealisedFont* realised, int emWidth,
+                 int emHeight, SHORT nominalPointSize, FONTMETRICS& out) {
+    std::memset(&out, 0, sizeof out);
+    CopyName(out.szFamilyname, face.family);
+    CopyName(out.szFacename, face.realisedName);
+    out.usCodePage = 850;
+    FontSizeMetrics m;
+    if (realised)
+        m = realised->Metrics();
+    out.lEmHeight = emHeight;
+    out.lXHeight = m.xHeight;
+    out.lMaxAscender = m.ascender;
+    out.lMaxDescender = m.descender;
+    out.lLowerCaseAscent = m.ascender;
+    out.lLowerCaseDescent = m.descender;
+    out.lInternalLeading = m.ascender + m.descender - emHeight;
+    out.lExternalLeading = m.lineGap;
+    out.lAveCharWidth = m.averageWidth;
+    out.lMaxCharInc = m.maxAdvance;
+    out.lEmInc = emWidth;
+    out.lMaxBaselineExt = m.ascender + m.descender + m.lineGap;
+    LONG dpi = DeviceDpi();
+    out.sXDeviceRes = static_cast<SHORT>(dpi);
+    out.sYDeviceRes = static_cast<SHORT>(dpi);
+    out.sFirstChar = 0x20;
+    out.sLastChar = 0xFF;
+    out.sDefaultChar = '?';
+    out.sBreakChar = ' ';
+    out.sNominalPointSize = nominalPointSize;
+    out.sMinimumPointSize = 10;
+    out.sMaximumPointSize = 7200;
+    out.fsType = m.fixedPitch ? FMTYPE_FIXED : 0;
+    out.fsDefn = FMDEFN_OUTLINE;
+    USHORT selection = requested & (FATTR_SEL_UNDERSCORE | FATTR_SEL_STRIKEOUT);
+    if (face.designItalic || face.simulateItalic)
+        selection |= FATTR_SEL_ITALIC;
+    if (face.designBold || face.simulateBold)
+        selection |= FATTR_SEL_BOLD;
+    out.fsSelection = selection;
+    out.usWeightClass = static_cast<USHORT>(face.simulateBold ? 700 : face.weightClass);
+    out.lUnderscoreSize = m.underscoreSize;
+    out.lUnderscorePosition = m.underscorePosition;
+    out.lStrikeoutSize = m.strikeoutSize;
+    out.lStrikeoutPosition = m.strikeoutPosition;
+    out.lMatch = face.matched ? 0 : 1;
+}
+
+} // namespace kova::pm::fonts
+
+namespace kova::pm {
+
+void ReleasePSFonts(HPS hps) {
+    fonts::RemoveLogicalFont(hps, LCID_ALL);
+}
+
+} // namespace kova::pm
