@@ -2,6 +2,7 @@
 #define KOVA_BASE_BASE_H
 
 // Everything in the foundation layer.
+#include "base/binding.h"
 #include "base/classid.h"
 #include "base/clntset.h"
 #include "base/memory.h"
