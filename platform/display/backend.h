@@ -63,7 +63,9 @@ struct Event {
     // Keys: the virtual-key code (VK_* of pm_win.h, 0 when the key only types a character),
     // the characters typed (code page 850 bytes, NUL-terminated, empty for none), the modifier
     // keys held down before this event (kMod*), a hardware scan code (0 if unknown) and whether
-    // the press is an auto-repeat.
+    // the press is an auto-repeat. The key code names the key, not its shifted meaning:
+    // Shift+Tab is VK_TAB with kModShift and text "\t"; Enter is VK_NEWLINE with "\r".
+    // Modifier keys themselves arrive as VK_SHIFT, VK_CTRL, VK_ALT presses and releases.
     ULONG key = 0;
     char text[8] = {};
     ULONG modifiers = 0;
@@ -81,17 +83,25 @@ struct BeepRecord {
 enum class WaitResult : uint8_t {
     Event,  // `event` holds the next event
     Wakeup, // the deadline was reached, or the idle hook acted: re-examine the queues
-    Idle,   // no deadline and nothing can ever arrive (headless with nothing injected and an idle
-            // hook that did nothing): the caller ends its loop rather than hang
+    Idle,   // nothing can ever arrive: no deadline on headless with nothing injected and an idle
+            // hook that did nothing, or the hook said End. The caller ends its loop (WM_QUIT)
+            // rather than hang.
 };
 
 constexpr uint64_t kNoDeadline = UINT64_MAX;
 
-// Called when the backend is about to wait because no event is queued: the script runner and
-// the test hooks feed input (or run checks) here, each time the program waits for input.
-// Answers true when it did something (injected events, posted messages, advanced the clock);
-// it is called again at the next wait.
-using IdleHook = std::function<bool()>;
+// What an idle hook did (see IdleHook).
+enum class IdleAnswer : uint8_t {
+    Nothing, // nothing to do now: the backend waits as usual (a virtual clock jumps to the
+             // deadline)
+    Acted,   // injected events, posted messages or moved the clock: the caller re-examines
+    End,     // no more input will ever come: the wait answers Idle, now and at every later wait
+};
+
+// Called when the backend is about to wait because no event is queued and the deadline has not
+// come: the script runner and the test hooks feed input (or run checks) here, each time the
+// program waits for input. `deadline` is the wait's deadline (kNoDeadline: none).
+using IdleHook = std::function<IdleAnswer(uint64_t deadline)>;
 
 class Backend {
 public:
@@ -160,11 +170,11 @@ public:
     bool HasIdleHook() const { return static_cast<bool>(idleHook_); }
 
 protected:
-    bool RunIdleHook() {
+    IdleAnswer RunIdleHook(uint64_t deadline) {
         if (!idleHook_)
-            return false;
-        IdleHook hook = idleHook_; // the hook may replace itself
-        return hook();
+            return IdleAnswer::Nothing;
+        IdleHook hook = idleHook_; // the hook may replace or remove itself
+        return hook(deadline);
     }
 
 private:
