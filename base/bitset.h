@@ -1,0 +1,111 @@
+#ifndef KOVA_BASE_BITSET_H
+#define KOVA_BASE_BITSET_H
+
+// A dense set of small non-negative integers over a fixed universe 0 .. u-1, one bit per
+// possible member in 32-bit words (member i is bit i mod 32 of word i / 32). The universe never
+// grows by itself: values outside it are refused. Stored form: class identifier 21, the word
+// count, the member count, then the words, all 32-bit little-endian.
+
+#include <cstdint>
+
+#include "base/object.h"
+
+class CL_ByteString;
+class CL_IntegerSet;
+class CL_String;
+
+class CL_BitSet : public CL_Object {
+public:
+    // An empty set over ceil(n / 32) words. A negative n is refused (an empty universe).
+    explicit CL_BitSet(long n = 128);
+    // Over ceil(n / 32) words (4 when n is negative), holding max(low, 0) .. high.
+    CL_BitSet(long low, long high, long n);
+    CL_BitSet(const CL_BitSet& s);
+    // Read from the stored form in b.
+    explicit CL_BitSet(const CL_ByteString& b);
+
+    ~CL_BitSet() override;                              // 0
+    const char* ClassName() const override;             // 1
+    long ClassId() const override;                      // 2
+    bool operator==(const CL_Object& o) const override; // 5
+    CL_BitSet& operator=(const CL_Object& o) override;  // 13
+    CL_String AsString() const override;                // 14
+    long StorableSize() const override;                 // 17
+    bool ReadFrom(CL_Stream& s) override;               // 18
+    bool WriteTo(CL_Stream& s) const override;          // 19
+    virtual bool Add(long i);                           // 20
+    // i, or -1 when i was not a member, lies outside the universe or the change was refused.
+    virtual long Remove(long i);                       // 21
+    virtual long Size() const;                         // 22
+    virtual void Clear();                              // 23
+    virtual void MakeUniversal();                      // 24
+    virtual CL_BitSet& operator=(const CL_BitSet& s);  // 25
+    virtual CL_BitSet& operator+=(const CL_BitSet& s); // 26
+    virtual CL_BitSet& operator-=(const CL_BitSet& s); // 27
+    virtual CL_BitSet& operator*=(const CL_BitSet& s); // 28
+    virtual CL_BitSet& operator^=(const CL_BitSet& s); // 29
+
+    bool Includes(long i) const;
+    long Smallest() const;
+    long Largest() const;
+    long Successor(long i) const;
+    long SmallestNonMember() const;
+    long RankOf(long i) const;
+    long ElementAtRank(long k) const;
+    bool IsUniversal() const { return count == Universe(); }
+    long Universe() const { return 32L * wordCount; }
+
+    CL_BitSet operator+(long i) const;
+    CL_BitSet operator+(const CL_BitSet& s) const;
+    CL_BitSet operator-(const CL_BitSet& s) const;
+    CL_BitSet operator*(const CL_BitSet& s) const;
+    CL_BitSet operator^(const CL_BitSet& s) const;
+    CL_BitSet operator~() const;
+
+    CL_IntegerSet AsSet() const;
+    bool operator==(const CL_BitSet& s) const;
+    bool operator==(const CL_IntegerSet& t) const;
+    bool IncludesAll(const CL_BitSet& s) const;
+    bool IncludesAll(const CL_IntegerSet& t) const;
+
+private:
+    friend class CL_BitSetIterator;
+    enum class Op { Or, And, AndNot, Xor };
+
+    // Takes ownership of words; count from the words' bits.
+    CL_BitSet(long wordCount, uint32_t* words);
+    CL_BitSet Combine(const CL_BitSet& s, Op op) const;
+    static long Bits(uint32_t w);
+    // Position of the set bit of rank r (0-based) within w, which has more than r bits.
+    static long NthBit(uint32_t w, long r);
+    // Replaces the words with a zeroed array of n words; false (word count 0) without memory.
+    bool Reallocate(long n);
+
+    uint32_t* words = nullptr;
+    int32_t count = 0;
+    int32_t wordCount = 0;
+};
+
+// Delivers the members of a bit set in increasing order.
+class CL_BitSetIterator : public CL_Object {
+public:
+    CL_BitSetIterator(const CL_BitSet& s);
+    ~CL_BitSetIterator() override;
+
+    virtual void Reset();      // 20
+    virtual bool More() const; // 21
+    // The next member, or -1 when none is left.
+    virtual const long& Next(); // 22
+
+    // Positions the iterator so that the next member delivered is the one of rank k.
+    void StartAt(long k);
+
+private:
+    const CL_BitSet* set;
+    long word = 0;
+    long delivered = 0;
+    long bit = 0;
+    long last = -1;
+};
+
+#endif
