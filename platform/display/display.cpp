@@ -95,6 +95,7 @@ bool DisplayOptionsFromEnvironment(DisplayOptions& options, std::string* error) 
 }
 
 Backend* OpenDisplayWith(const DisplayOptions& options, std::string* error) {
+    script::DetachScript();
     Current().reset();
     if (options.kind == "headless") {
         Current() =

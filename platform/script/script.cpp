@@ -56,7 +56,7 @@ bool SplitScriptLine(const std::string& line, std::vector<std::string>& words, s
         const char c = line[i];
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
             ++i;
-        } else if (c == '#') {
+        } else if (c == '#' && words.empty()) {
             break;
         } else if (c == '"') {
             std::string word;

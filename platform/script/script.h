@@ -6,7 +6,8 @@
 // modules (controls, menus, dialogs) add their own with RegisterScriptCommand.
 //
 // A line is words separated by blanks; "double quotes" make one word of a text (a backslash
-// before a quote or a backslash takes it literally); '#' starts a comment outside quotes.
+// before a quote or a backslash takes it literally); a line whose first word starts with '#' is
+// a comment.
 // Coordinates are screen pixels, origin at the bottom-left corner, y upwards.
 
 #include "platform/display/backend.h"

@@ -185,8 +185,8 @@ void HoldModifiers(ScriptContext& context, ULONG modifiers, bool press) {
         for (int k = 2; k >= 0; --k) {
             const auto& m = kModifierKeys[k];
             if (modifiers & m.bit) {
-                held &= ~m.bit;
                 context.Key(m.vk, "", false, held);
+                held &= ~m.bit;
             }
         }
     }
@@ -222,6 +222,8 @@ public:
         POINTL at;
         if (!target_.Resolve(context, at, message))
             return StepStatus::Failed;
+        if (at.x != context.Pointer().x || at.y != context.Pointer().y)
+            context.MovePointer(at);
         HoldModifiers(context, modifiers_, true);
         const int clicks = kind_ == DoubleClick ? 2 : 1;
         for (int c = 0; c < clicks; ++c) {
