@@ -124,25 +124,31 @@ ResolvedFace MatchFamily(const char* family, bool bold, bool italic) {
     return {};
 }
 
-// The style words an installed face is listed with; empty for the regular style.
+// The words an installed face is listed with after its family: its own style words other than
+// the plain ones, then "Bold" and "Italic" from its design, so that every listed name reads back
+// to the same face through SplitFaceName.
 std::string StyleWords(const ResolvedFace& face, const std::string& style) {
-    static const char* const kRegular[] = {"regular", "book", "normal", "roman", "medium"};
-    std::string lower = Lower(style);
-    bool plain = lower.empty();
-    for (const char* name : kRegular)
-        plain = plain || lower == name;
-    bool boldOnly = lower == "bold";
-    bool italicOnly = lower == "italic" || lower == "oblique";
-    bool boldItalic = lower == "bold italic" || lower == "bold oblique";
-    if (plain && !face.designBold && !face.designItalic)
-        return {};
-    if (boldOnly && face.designBold && !face.designItalic)
-        return " Bold";
-    if (italicOnly && face.designItalic && !face.designBold)
-        return " Italic";
-    if (boldItalic && face.designBold && face.designItalic)
-        return " Bold Italic";
-    return " " + style;
+    static const char* const kDropped[] = {"regular", "book", "normal", "roman",
+                                           "bold",    "italic", "oblique"};
+    std::string words;
+    size_t pos = 0;
+    while (pos < style.size()) {
+        size_t end = style.find(' ', pos);
+        if (end == std::string::npos)
+            end = style.size();
+        std::string word = style.substr(pos, end - pos);
+        pos = end + 1;
+        std::string lower = Lower(word);
+        if (word.empty() || std::any_of(std::begin(kDropped), std::end(kDropped),
+                                        [&](const char* d) { return lower == d; }))
+            continue;
+        words += " " + word;
+    }
+    if (face.designBold)
+        words += " Bold";
+    if (face.designItalic)
+        words += " Italic";
+    return words;
 }
 
 struct Catalogue {
