@@ -36,7 +36,6 @@ public:
     CL_Integer& operator=(const CL_Integer& i);
 
     long Value() const { return value; }
-    operator long() const { return value; }
 
     CL_Integer operator++();
     CL_Integer operator++(int);
