@@ -71,14 +71,18 @@ void DrawCoverage(RasterTarget& target, LONG left, LONG top, LONG width, LONG he
 
 // ---- Geometry --------------------------------------------------------------------------------
 
+// Every generator takes an optional area of interest: pixels far outside it may be left out, so
+// absurd coordinates cost no more than the area itself.
+
 // The pixels of a straight line, both ends included (Bresenham), in drawing order.
-void TraceLine(POINTL from, POINTL to, std::vector<POINTL>& out);
+void TraceLine(POINTL from, POINTL to, std::vector<POINTL>& out, const RECTL* bounds = nullptr);
 
 // Pixel points of an arc: centre + multiplier * map(angle) for angles from start over sweep
 // (degrees), rounded to the nearest pixel, connected, without consecutive repeats. The first
 // point is the start point, the last the end point.
 void TraceArc(POINTL centre, double p, double q, double r, double s, double multiplier,
-              double startDegrees, double sweepDegrees, std::vector<POINTL>& out);
+              double startDegrees, double sweepDegrees, std::vector<POINTL>& out,
+              const RECTL* bounds = nullptr);
 
 // Adds the pixels of a pixel path under a line type (LINETYPE_*; the pattern position runs on
 // in *dashPosition) and a square pen `width` pixels wide.
@@ -88,12 +92,15 @@ void StrokePath(const std::vector<POINTL>& path, LONG lineType, uint32_t* dashPo
 // A box with corners (x0, y0) and (x1, y1) included and corner ellipses hRound x vRound (full
 // width and height). Fill adds the interior and boundary; OutlinePath gives the boundary
 // pixels in order round the box.
-void BoxFill(POINTL a, POINTL b, LONG hRound, LONG vRound, SpanSet& out);
-void BoxOutlinePath(POINTL a, POINTL b, LONG hRound, LONG vRound, std::vector<POINTL>& out);
+void BoxFill(POINTL a, POINTL b, LONG hRound, LONG vRound, SpanSet& out,
+             const RECTL* bounds = nullptr);
+void BoxOutlinePath(POINTL a, POINTL b, LONG hRound, LONG vRound, std::vector<POINTL>& out,
+                    const RECTL* bounds = nullptr);
 
 // Fills closed polygons (each figure closed back to its first point), boundary pixels
 // included; `winding` selects the non-zero rule instead of alternate.
-void FillFigures(const std::vector<std::vector<POINTL>>& figures, bool winding, SpanSet& out);
+void FillFigures(const std::vector<std::vector<POINTL>>& figures, bool winding, SpanSet& out,
+                 const RECTL* bounds = nullptr);
 
 // ---- Drawing for a presentation space ----------------------------------------------------------
 

@@ -1,0 +1,540 @@
+#include "platform/gpi/raster.h"
+
+#include "platform/gpi/region.h"
+#include "platform/pm_gpi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace kova::pm {
+
+namespace {
+
+constexpr uint32_t kRgbMask = 0x00FFFFFFu;
+
+uint32_t* RowAt(const WindowSurface& s, LONG y) {
+    return s.pixels + static_cast<ptrdiff_t>(s.height - 1 - y) * s.stride;
+}
+
+void Grow(RECTL& changed, LONG x0, LONG y0, LONG x1, LONG y1) {
+    // x1, y1 exclusive
+    if (RectEmpty(changed)) {
+        changed = RECTL{x0, y0, x1, y1};
+        return;
+    }
+    changed.xLeft = std::min(changed.xLeft, x0);
+    changed.yBottom = std::min(changed.yBottom, y0);
+    changed.xRight = std::max(changed.xRight, x1);
+    changed.yTop = std::max(changed.yTop, y1);
+}
+
+// The mix as four all-or-nothing masks, so a run combines without branching per pixel.
+struct MixMasks {
+    uint32_t sd, sNotD, notSD, notSNotD;
+};
+
+MixMasks MasksOf(LONG mix) {
+    uint32_t mode = (mix >= FM_ZERO && mix <= FM_ONE) ? static_cast<uint32_t>(mix - FM_ZERO) : 3u;
+    return MixMasks{(mode & 1u) ? ~0u : 0u, (mode & 2u) ? ~0u : 0u, (mode & 4u) ? ~0u : 0u,
+                    (mode & 8u) ? ~0u : 0u};
+}
+
+inline uint32_t Combine(const MixMasks& m, uint32_t s, uint32_t d) {
+    return ((s & d & m.sd) | (s & ~d & m.sNotD) | (~s & d & m.notSD) | (~s & ~d & m.notSNotD)) &
+           kRgbMask;
+}
+
+void MixRun(uint32_t* p, LONG n, uint32_t rgb, LONG mix) {
+    if (mix == FM_OVERPAINT || mix == FM_DEFAULT) {
+        std::fill_n(p, n, rgb);
+        return;
+    }
+    if (mix == FM_LEAVEALONE)
+        return;
+    MixMasks m = MasksOf(mix);
+    for (LONG i = 0; i < n; ++i)
+        p[i] = Combine(m, rgb, p[i]);
+}
+
+} // namespace
+
+RasterTarget WholeSurfaceTarget(const WindowSurface& surface) {
+    RasterTarget t;
+    t.surface = surface;
+    if (surface.pixels && surface.width > 0 && surface.height > 0)
+        t.clip.push_back(RECTL{0, 0, surface.width, surface.height});
+    return t;
+}
+
+uint32_t ApplyMix(LONG mix, uint32_t src, uint32_t dst) {
+    return Combine(MasksOf(mix), src & kRgbMask, dst & kRgbMask);
+}
+
+uint32_t ApplyRop(uint32_t rop, uint32_t pattern, uint32_t src, uint32_t dst) {
+    uint32_t result = 0;
+    for (uint32_t i = 0; i < 8; ++i) {
+        if (!(rop & (1u << i)))
+            continue;
+        uint32_t p = (i & 4u) ? pattern : ~pattern;
+        uint32_t s = (i & 2u) ? src : ~src;
+        uint32_t d = (i & 1u) ? dst : ~dst;
+        result |= p & s & d;
+    }
+    return result & kRgbMask;
+}
+
+void SpanSet::Normalize() {
+    if (spans_.size() < 2)
+        return;
+    std::sort(spans_.begin(), spans_.end(),
+              [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    size_t w = 0;
+    for (size_t i = 1; i < spans_.size(); ++i) {
+        Span& last = spans_[w];
+        const Span& s = spans_[i];
+        if (s.y == last.y && s.x0 <= last.x1 + 1)
+            last.x1 = std::max(last.x1, s.x1);
+        else
+            spans_[++w] = s;
+    }
+    spans_.resize(w + 1);
+}
+
+void DrawSpans(RasterTarget& target, const SpanSet& spans, uint32_t rgb, LONG mix) {
+    rgb &= kRgbMask;
+    for (const Span& s : spans.Spans()) {
+        for (const RECTL& c : target.clip) {
+            if (s.y < c.yBottom || s.y >= c.yTop)
+                continue;
+            LONG x0 = std::max(s.x0, c.xLeft);
+            LONG x1 = std::min(s.x1 + 1, c.xRight);
+            if (x0 >= x1)
+                continue;
+            MixRun(RowAt(target.surface, s.y) + x0, x1 - x0, rgb, mix);
+            Grow(target.changed, x0, s.y, x1, s.y + 1);
+        }
+    }
+}
+
+void FillRect(RasterTarget& target, const RECTL& rect, uint32_t rgb, LONG mix) {
+    rgb &= kRgbMask;
+    for (const RECTL& c : target.clip) {
+        RECTL r = IntersectRect(rect, c);
+        if (RectEmpty(r))
+            continue;
+        for (LONG y = r.yBottom; y < r.yTop; ++y)
+            MixRun(RowAt(target.surface, y) + r.xLeft, r.xRight - r.xLeft, rgb, mix);
+        Grow(target.changed, r.xLeft, r.yBottom, r.xRight, r.yTop);
+    }
+}
+
+void InvertRect(RasterTarget& target, const RECTL& rect) {
+    FillRect(target, rect, 0, FM_INVERT);
+}
+
+void DrawCoverage(RasterTarget& target, LONG left, LONG top, LONG width, LONG height,
+                  const uint8_t* coverage, LONG pitch, uint32_t rgb, LONG mix) {
+    if (!coverage || width <= 0 || height <= 0)
+        return;
+    rgb &= kRgbMask;
+    bool blend = (mix == FM_OVERPAINT || mix == FM_DEFAULT);
+    MixMasks m = MasksOf(mix);
+    // Window rows: the mask's row 0 is window row `top`, row i is top - i.
+    RECTL box{left, top - height + 1, left + width, top + 1};
+    for (const RECTL& c : target.clip) {
+        RECTL r = IntersectRect(box, c);
+        if (RectEmpty(r))
+            continue;
+        bool any = false;
+        for (LONG y = r.yBottom; y < r.yTop; ++y) {
+            const uint8_t* src = coverage + static_cast<ptrdiff_t>(top - y) * pitch;
+            uint32_t* row = RowAt(target.surface, y);
+            for (LONG x = r.xLeft; x < r.xRight; ++x) {
+                uint32_t a = src[x - left];
+                if (a == 0)
+                    continue;
+                uint32_t& d = row[x];
+                if (blend) {
+                    if (a == 255) {
+                        d = rgb;
+                    } else {
+                        uint32_t out = 0;
+                        for (int shift = 0; shift <= 16; shift += 8) {
+                            uint32_t sc = (rgb >> shift) & 0xFFu;
+                            uint32_t dc = (d >> shift) & 0xFFu;
+                            out |= ((sc * a + dc * (255u - a) + 127u) / 255u) << shift;
+                        }
+                        d = out;
+                    }
+                } else if (a >= 128) {
+                    d = Combine(m, rgb, d);
+                } else {
+                    continue;
+                }
+                any = true;
+            }
+        }
+        if (any)
+            Grow(target.changed, r.xLeft, r.yBottom, r.xRight, r.yTop);
+    }
+}
+
+namespace {
+
+constexpr int64_t kLongLine = 1 << 16;
+
+void Bresenham(int64_t x, int64_t y, int64_t tx, int64_t ty, std::vector<POINTL>& out) {
+    int64_t dx = tx > x ? tx - x : x - tx, dy = -(ty > y ? ty - y : y - ty);
+    int64_t sx = x < tx ? 1 : -1, sy = y < ty ? 1 : -1;
+    int64_t err = dx + dy;
+    for (;;) {
+        out.push_back(POINTL{static_cast<LONG>(x), static_cast<LONG>(y)});
+        if (x == tx && y == ty)
+            break;
+        int64_t e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+// Clips the segment to the rectangle (inclusive bounds); false when nothing is left.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, double bottom,
+                 double right, double top) {
+    double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+    auto edge = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        double t = q / p;
+        if (p < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    if (!edge(-dx, x0 - left) || !edge(dx, right - x0) || !edge(-dy, y0 - bottom) ||
+        !edge(dy, top - y0))
+        return false;
+    double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy;
+    x1 = x0 + t1 * dx;
+    y1 = y0 + t1 * dy;
+    x0 = nx0;
+    y0 = ny0;
+    return true;
+}
+
+bool Outside(const RECTL* bounds, POINTL a, POINTL b) {
+    if (!bounds)
+        return false;
+    return (a.x < bounds->xLeft && b.x < bounds->xLeft) ||
+           (a.x >= bounds->xRight && b.x >= bounds->xRight) ||
+           (a.y < bounds->yBottom && b.y < bounds->yBottom) ||
+           (a.y >= bounds->yTop && b.y >= bounds->yTop);
+}
+
+} // namespace
+
+void TraceLine(POINTL from, POINTL to, std::vector<POINTL>& out, const RECTL* bounds) {
+    // Traced from the lower end, so a line covers the same pixels whichever way it is drawn.
+    if (to.x < from.x || (to.x == from.x && to.y < from.y)) {
+        size_t before = out.size();
+        TraceLine(to, from, out, bounds);
+        std::reverse(out.begin() + static_cast<ptrdiff_t>(before), out.end());
+        return;
+    }
+    int64_t dx = std::abs(int64_t{to.x} - from.x), dy = std::abs(int64_t{to.y} - from.y);
+    if (!bounds || std::max(dx, dy) <= kLongLine) {
+        Bresenham(from.x, from.y, to.x, to.y, out);
+        return;
+    }
+    if (Outside(bounds, from, to))
+        return;
+    double x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
+    if (!ClipSegment(x0, y0, x1, y1, bounds->xLeft - 2.0, bounds->yBottom - 2.0,
+                     bounds->xRight + 1.0, bounds->yTop + 1.0))
+        return;
+    Bresenham(std::llround(x0), std::llround(y0), std::llround(x1), std::llround(y1), out);
+}
+
+void TraceArc(POINTL centre, double p, double q, double r, double s, double multiplier,
+              double startDegrees, double sweepDegrees, std::vector<POINTL>& out,
+              const RECTL* bounds) {
+    if (sweepDegrees > 360.0)
+        sweepDegrees = 360.0;
+    else if (sweepDegrees < -360.0)
+        sweepDegrees = -360.0;
+    auto at = [&](double degrees) {
+        double t = degrees * std::numbers::pi / 180.0;
+        double c = std::cos(t), sn = std::sin(t);
+        double x = multiplier * (p * c + r * sn);
+        double y = multiplier * (s * c + q * sn);
+        return POINTL{centre.x + static_cast<LONG>(std::floor(x + 0.5)),
+                      centre.y + static_cast<LONG>(std::floor(y + 0.5))};
+    };
+    POINTL first = at(startDegrees);
+    out.push_back(first);
+    if (sweepDegrees == 0.0)
+        return;
+    double extent =
+        std::fabs(multiplier) * (std::fabs(p) + std::fabs(q) + std::fabs(r) + std::fabs(s));
+    // Steps of at most a quarter pixel along the curve keep consecutive points adjacent.
+    double steps = std::ceil(std::fabs(sweepDegrees) * std::numbers::pi / 180.0 * extent * 4.0);
+    LONG n = static_cast<LONG>(std::clamp(steps, 4.0, 4.0e6));
+    POINTL last = first;
+    for (LONG i = 1; i <= n; ++i) {
+        POINTL pt = at(startDegrees + sweepDegrees * static_cast<double>(i) / n);
+        if (pt.x == last.x && pt.y == last.y)
+            continue;
+        if (Outside(bounds, last, pt)) {
+            // Out of sight: only the end point must be there.
+            if (i == n)
+                out.push_back(pt);
+        } else if (std::abs(pt.x - last.x) > 1 || std::abs(pt.y - last.y) > 1) {
+            size_t before = out.size();
+            TraceLine(last, pt, out, bounds);
+            const POINTL& head = out[before < out.size() ? before : 0];
+            if (before < out.size() && head.x == last.x && head.y == last.y)
+                out.erase(out.begin() + static_cast<ptrdiff_t>(before)); // already there
+            if (i == n && (out.back().x != pt.x || out.back().y != pt.y))
+                out.push_back(pt);
+        } else {
+            out.push_back(pt);
+        }
+        last = pt;
+    }
+}
+
+namespace {
+
+// On/off runs of the line types, in pixels.
+bool DashOn(LONG lineType, uint32_t position) {
+    switch (lineType) {
+    case LINETYPE_SHORTDASH:
+        return position % 8 < 4;
+    case LINETYPE_DOT:
+        return position % 2 == 0;
+    case LINETYPE_DASHDOT: {
+        uint32_t i = position % 13; // 6 on, 3 off, 1 on, 3 off
+        return i < 6 || i == 9;
+    }
+    case LINETYPE_LONGDASH:
+        return position % 12 < 8;
+    case LINETYPE_INVISIBLE:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void StrokePath(const std::vector<POINTL>& path, LONG lineType, uint32_t* dashPosition, LONG width,
+                SpanSet& out) {
+    uint32_t pos = dashPosition ? *dashPosition : 0;
+    LONG w = std::max<LONG>(1, width);
+    LONG lo = (w - 1) / 2, hi = w / 2;
+    for (const POINTL& pt : path) {
+        if (DashOn(lineType, pos)) {
+            if (w == 1) {
+                out.AddPixel(pt.x, pt.y);
+            } else {
+                for (LONG y = pt.y - lo; y <= pt.y + hi; ++y)
+                    out.AddSpan(y, pt.x - lo, pt.x + hi);
+            }
+        }
+        ++pos;
+    }
+    if (dashPosition)
+        *dashPosition = pos;
+}
+
+namespace {
+
+struct BoxShape {
+    LONG x0, y0, x1, y1;
+    double a, b;               // semi-axes of the corner ellipses
+    double cxL, cxR, cyB, cyT; // centres of the corner ellipses
+    bool rounded;
+};
+
+BoxShape ShapeOf(POINTL pa, POINTL pb, LONG hRound, LONG vRound) {
+    BoxShape s;
+    s.x0 = std::min(pa.x, pb.x);
+    s.x1 = std::max(pa.x, pb.x);
+    s.y0 = std::min(pa.y, pb.y);
+    s.y1 = std::max(pa.y, pb.y);
+    LONG w = s.x1 - s.x0 + 1, h = s.y1 - s.y0 + 1;
+    LONG hr = std::min<LONG>(std::abs(hRound), w), vr = std::min<LONG>(std::abs(vRound), h);
+    // Whole-pixel semi-axes and centres: an even size gets two centre columns (rows) instead
+    // of a centre between pixels, so the ellipse still reaches every side.
+    s.a = std::max<LONG>(0, (hr - 1) / 2);
+    s.b = std::max<LONG>(0, (vr - 1) / 2);
+    s.rounded = s.a > 0 && s.b > 0;
+    s.cxL = s.x0 + s.a;
+    s.cxR = s.x1 - s.a;
+    s.cyB = s.y0 + s.b;
+    s.cyT = s.y1 - s.b;
+    return s;
+}
+
+// The inclusive columns of row y of the box (y inside the box).
+void RowExtent(const BoxShape& s, LONG y, LONG& left, LONG& right) {
+    if (!s.rounded) {
+        left = s.x0;
+        right = s.x1;
+        return;
+    }
+    double dy = 0;
+    if (y < s.cyB)
+        dy = s.cyB - y;
+    else if (y > s.cyT)
+        dy = y - s.cyT;
+    double t = 1.0 - (dy / s.b) * (dy / s.b);
+    double dx = t > 0 ? s.a * std::sqrt(t) : 0.0;
+    left = static_cast<LONG>(std::ceil(s.cxL - dx - 1e-9));
+    right = static_cast<LONG>(std::floor(s.cxR + dx + 1e-9));
+}
+
+} // namespace
+
+void BoxFill(POINTL a, POINTL b, LONG hRound, LONG vRound, SpanSet& out, const RECTL* bounds) {
+    BoxShape s = ShapeOf(a, b, hRound, vRound);
+    LONG y0 = s.y0, y1 = s.y1;
+    if (bounds) {
+        y0 = std::max(y0, bounds->yBottom - 1);
+        y1 = std::min(y1, bounds->yTop);
+    }
+    for (LONG y = y0; y <= y1; ++y) {
+        LONG l, r;
+        RowExtent(s, y, l, r);
+        if (bounds) {
+            l = std::max(l, bounds->xLeft - 1);
+            r = std::min(r, bounds->xRight);
+        }
+        out.AddSpan(y, l, r);
+    }
+}
+
+void BoxOutlinePath(POINTL a, POINTL b, LONG hRound, LONG vRound, std::vector<POINTL>& out,
+                    const RECTL* bounds) {
+    BoxShape s = ShapeOf(a, b, hRound, vRound);
+    std::vector<POINTL> pixels;
+    LONG rowFrom = s.y0, rowTo = s.y1;
+    if (bounds) {
+        rowFrom = std::max(rowFrom, bounds->yBottom - 256);
+        rowTo = std::min(rowTo, bounds->yTop + 256);
+    }
+    for (LONG y = rowFrom; y <= rowTo; ++y) {
+        LONG l, r;
+        RowExtent(s, y, l, r);
+        // Boundary: pixels of the row with a 4-neighbour outside the box.
+        LONG innerL = l + 1, innerR = r - 1;
+        if (y == s.y0 || y == s.y1) {
+            innerL = r + 1;
+            innerR = r;
+        } else {
+            LONG lb, rb, la, ra;
+            RowExtent(s, y - 1, lb, rb);
+            RowExtent(s, y + 1, la, ra);
+            innerL = std::max({innerL, lb, la});
+            innerR = std::min({innerR, rb, ra});
+        }
+        LONG from = l, to = r;
+        if (bounds) {
+            from = std::max(from, bounds->xLeft - 256);
+            to = std::min(to, bounds->xRight + 256);
+        }
+        for (LONG x = from; x <= to; ++x)
+            if (x < innerL || x > innerR)
+                pixels.push_back(POINTL{x, y});
+    }
+    // Order round the centre, counter-clockwise from the right, so line types run along it.
+    double cx = (s.x0 + s.x1) / 2.0, cy = (s.y0 + s.y1) / 2.0;
+    double sx = s.x1 > s.x0 ? 2.0 / (s.x1 - s.x0) : 1.0;
+    double sy = s.y1 > s.y0 ? 2.0 / (s.y1 - s.y0) : 1.0;
+    auto angle = [&](const POINTL& p) {
+        double t = std::atan2((p.y - cy) * sy, (p.x - cx) * sx);
+        return t < 0 ? t + 2 * std::numbers::pi : t;
+    };
+    std::stable_sort(pixels.begin(), pixels.end(),
+                     [&](const POINTL& l, const POINTL& r) { return angle(l) < angle(r); });
+    out.insert(out.end(), pixels.begin(), pixels.end());
+}
+
+void FillFigures(const std::vector<std::vector<POINTL>>& figures, bool winding, SpanSet& out,
+                 const RECTL* bounds) {
+    struct Edge {
+        double x0, y0, x1, y1;
+        int dir;
+    };
+    std::vector<Edge> edges;
+    LONG minY = 0, maxY = -1;
+    bool first = true;
+    std::vector<POINTL> boundary;
+    for (const auto& fig : figures) {
+        if (fig.empty())
+            continue;
+        for (size_t i = 0; i < fig.size(); ++i) {
+            const POINTL& a = fig[i];
+            const POINTL& b = fig[(i + 1) % fig.size()];
+            if (first) {
+                minY = maxY = a.y;
+                first = false;
+            }
+            minY = std::min(minY, a.y);
+            maxY = std::max(maxY, a.y);
+            boundary.clear();
+            TraceLine(a, b, boundary, bounds);
+            for (const POINTL& p : boundary)
+                out.AddPixel(p.x, p.y);
+            if (a.y != b.y)
+                edges.push_back(
+                    Edge{double(a.x), double(a.y), double(b.x), double(b.y), b.y > a.y ? 1 : -1});
+        }
+    }
+    std::vector<std::pair<double, int>> xs;
+    if (bounds) {
+        minY = std::max(minY, bounds->yBottom - 1);
+        maxY = std::min(maxY, bounds->yTop);
+    }
+    for (LONG y = minY; y <= maxY; ++y) {
+        xs.clear();
+        for (const Edge& e : edges) {
+            double lo = std::min(e.y0, e.y1), hi = std::max(e.y0, e.y1);
+            if (y < lo || y >= hi)
+                continue;
+            double x = e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0);
+            xs.push_back({x, e.dir});
+        }
+        std::sort(xs.begin(), xs.end());
+        int count = 0;
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            count += winding ? xs[i].second : 1;
+            bool inside = winding ? count != 0 : (count % 2) == 1;
+            if (!inside)
+                continue;
+            double l = std::ceil(xs[i].first - 1e-9);
+            double r = std::floor(xs[i + 1].first + 1e-9);
+            if (bounds) {
+                l = std::max(l, bounds->xLeft - 1.0);
+                r = std::min(r, bounds->xRight + 0.0);
+            }
+            if (l <= r)
+                out.AddSpan(y, static_cast<LONG>(l), static_cast<LONG>(r));
+        }
+    }
+}
+
+} // namespace kova::pm
