@@ -53,6 +53,9 @@ public:
         const auto* b = dynamic_cast<const CL_Binding0*>(&o);
         return b != nullptr && b->object == object;
     }
+    // Exact match for two bindings of this class, so the comparison is not ambiguous with its
+    // reversed form.
+    bool operator==(const CL_Binding0& b) const { return b.object == object; }
     CL_String AsString() const override {
         return CL_BindingText(ClassName(), object, CL_MethodAddress(method));
     }
@@ -95,6 +98,7 @@ public:
         const auto* b = dynamic_cast<const CL_Binding2*>(&o);
         return b != nullptr && b->object == object && b->method == method;
     }
+    bool operator==(const CL_Binding2& b) const { return b.object == object && b.method == method; }
     CL_String AsString() const override {
         return CL_BindingText(ClassName(), object, CL_MethodAddress(method));
     }

@@ -1,0 +1,176 @@
+#include "base/clntset.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/binding.h"
+#include "base/memory.h"
+
+namespace {
+
+// Logs the order in which its methods run; can answer false, and can change the client set
+// that is running it.
+class Client : public CL_Object {
+public:
+    Client(std::vector<std::string>& log, std::string tag) : log(&log), tag(std::move(tag)) {}
+    bool Run() {
+        log->push_back(tag);
+        if (dropFrom != nullptr)
+            dropFrom->Remove(CL_Binding0<Client>(dropTarget, &Client::Run));
+        if (addTo != nullptr)
+            addTo->Add(CL_Binding0<Client>(addTarget, &Client::Run));
+        return answer;
+    }
+    bool Other() { return Run(); }
+    bool WithValue(CL_Object& subject, long value) {
+        log->push_back(tag + ":" + std::to_string(value) + ":" + subject.ClassName());
+        return answer;
+    }
+
+    std::vector<std::string>* log;
+    std::string tag;
+    bool answer = true;
+    CL_ClientSet* dropFrom = nullptr;
+    Client* dropTarget = nullptr;
+    CL_ClientSet* addTo = nullptr;
+    Client* addTarget = nullptr;
+};
+
+class ClientSetTest : public ::testing::Test {
+protected:
+    std::vector<std::string> log;
+    Client a{log, "a"}, b{log, "b"}, c{log, "c"};
+    CL_Object subject;
+    CL_ClientSet set;
+};
+
+TEST_F(ClientSetTest, DuplicatesByClassAndEqualityAreRefused) {
+    EXPECT_TRUE(set.Add(CL_Binding0<Client>(&a, &Client::Run)));
+    EXPECT_FALSE(set.Add(CL_Binding0<Client>(&a, &Client::Other)));
+    EXPECT_TRUE(set.Add(CL_Binding2<Client>(&a, &Client::WithValue, 1)));
+    EXPECT_FALSE(set.Add(CL_Binding2<Client>(&a, &Client::WithValue, 2)));
+    EXPECT_TRUE(set.Add(CL_Binding0<Client>(&b, &Client::Run)));
+    EXPECT_EQ(set.Size(), 3);
+    EXPECT_TRUE(set.Includes(CL_Binding0<Client>(&a, &Client::Other)));
+    EXPECT_FALSE(set.Includes(CL_Binding0<Client>(&c, &Client::Run)));
+}
+
+TEST_F(ClientSetTest, BindingsOfTheSecondKindOnOneTargetDifferByMethod) {
+    class Two : public CL_Object {
+    public:
+        bool M1(CL_Object&, long) { return true; }
+        bool M2(CL_Object&, long) { return true; }
+    } two;
+    EXPECT_TRUE(set.Add(CL_Binding2<Two>(&two, &Two::M1)));
+    EXPECT_TRUE(set.Add(CL_Binding2<Two>(&two, &Two::M2)));
+    EXPECT_EQ(set.Size(), 2);
+}
+
+TEST_F(ClientSetTest, InvokeAllRunsNewestFirstAndIgnoresAnswers) {
+    a.answer = false;
+    set.Add(CL_Binding0<Client>(&a, &Client::Run));
+    set.Add(CL_Binding2<Client>(&b, &Client::WithValue, 7));
+    set.Add(CL_Binding0<Client>(&c, &Client::Run));
+    b.answer = false;
+    set.InvokeAll(subject);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "b:7:CL_Object", "a"}));
+}
+
+TEST_F(ClientSetTest, AllApproveStopsAtTheFirstRefusal) {
+    EXPECT_TRUE(set.AllApprove(subject));
+    set.Add(CL_Binding0<Client>(&a, &Client::Run));
+    set.Add(CL_Binding0<Client>(&b, &Client::Run));
+    set.Add(CL_Binding0<Client>(&c, &Client::Run));
+    EXPECT_TRUE(set.AllApprove(subject));
+    log.clear();
+    b.answer = false;
+    EXPECT_FALSE(set.AllApprove(subject));
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "b"}));
+}
+
+TEST_F(ClientSetTest, RemoveTakesOutAnEqualBindingAndTellsTheSetsOwnClients) {
+    std::vector<std::string> setLog;
+    Client watcher(setLog, "watcher");
+    set.AddClient(CL_Binding0<Client>(&watcher, &Client::Run));
+    set.Add(CL_Binding0<Client>(&a, &Client::Run));
+
+    EXPECT_FALSE(set.Remove(CL_Binding0<Client>(&b, &Client::Run)));
+    EXPECT_TRUE(setLog.empty());
+    EXPECT_EQ(set.Size(), 1);
+
+    // Any binding of the same class on the same target removes it.
+    EXPECT_TRUE(set.Remove(CL_Binding0<Client>(&a, &Client::Other)));
+    EXPECT_EQ(setLog, std::vector<std::string>{"watcher"});
+    EXPECT_EQ(set.Size(), 0);
+    EXPECT_FALSE(set.Remove(CL_Binding0<Client>(&a, &Client::Run)));
+}
+
+TEST_F(ClientSetTest, DestroyingTheSetFreesItsCopiesButNotTheTargets) {
+    log.reserve(16);
+    const long used = CurrentMemoryUsage();
+    {
+        CL_ClientSet local;
+        for (Client* t : {&a, &b, &c})
+            local.Add(CL_Binding0<Client>(t, &Client::Run));
+        local.Add(CL_Binding2<Client>(&a, &Client::WithValue, 3));
+        local.InvokeAll(subject);
+    }
+    EXPECT_EQ(CurrentMemoryUsage(), used);
+    EXPECT_EQ(log.size(), 4u);
+    a.Run();
+    EXPECT_EQ(log.back(), "a");
+}
+
+TEST_F(ClientSetTest, ABindingThatRemovesAnotherDuringTheWalkStopsItFromRunning) {
+    set.Add(CL_Binding0<Client>(&a, &Client::Run));
+    set.Add(CL_Binding0<Client>(&b, &Client::Run));
+    set.Add(CL_Binding0<Client>(&c, &Client::Run));
+    c.dropFrom = &set;
+    c.dropTarget = &b;
+    set.InvokeAll(subject);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "a"}));
+}
+
+TEST_F(ClientSetTest, ABindingThatRemovesItselfLetsTheOthersRunOnce) {
+    set.Add(CL_Binding0<Client>(&a, &Client::Run));
+    set.Add(CL_Binding0<Client>(&b, &Client::Run));
+    set.Add(CL_Binding0<Client>(&c, &Client::Run));
+    b.dropFrom = &set;
+    b.dropTarget = &b;
+    set.InvokeAll(subject);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(set.Size(), 2);
+    log.clear();
+    set.InvokeAll(subject);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "a"}));
+}
+
+TEST_F(ClientSetTest, ABindingAddedDuringTheWalkRunsFromTheNextWalkOn) {
+    set.Add(CL_Binding0<Client>(&a, &Client::Run));
+    set.Add(CL_Binding0<Client>(&b, &Client::Run));
+    b.addTo = &set;
+    b.addTarget = &c;
+    set.InvokeAll(subject);
+    EXPECT_EQ(log, (std::vector<std::string>{"b", "a"}));
+    log.clear();
+    b.addTo = nullptr;
+    set.InvokeAll(subject);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "b", "a"}));
+}
+
+TEST_F(ClientSetTest, ManyBindingsAllRunInOrder) {
+    std::vector<Client> clients;
+    clients.reserve(100);
+    for (int i = 0; i < 100; ++i)
+        clients.emplace_back(log, std::to_string(i));
+    for (Client& cl : clients)
+        ASSERT_TRUE(set.Add(CL_Binding0<Client>(&cl, &Client::Run)));
+    set.InvokeAll(subject);
+    ASSERT_EQ(log.size(), 100u);
+    EXPECT_EQ(log.front(), "99");
+    EXPECT_EQ(log.back(), "0");
+}
+
+} // namespace
