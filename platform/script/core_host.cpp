@@ -16,7 +16,24 @@ public:
         return Search(desktop ? desktop : HWND_DESKTOP, text, screenRect, 0);
     }
 
+    bool QueryFocusText(std::string& text) override {
+        const HWND focus = WinQueryFocus(HWND_DESKTOP);
+        if (!focus)
+            return false;
+        text = TextOf(focus);
+        return true;
+    }
+
 private:
+    static std::string TextOf(HWND w) {
+        const LONG length = WinQueryWindowTextLength(w);
+        if (length <= 0)
+            return {};
+        std::vector<char> buffer(static_cast<size_t>(length) + 1);
+        const LONG got = WinQueryWindowText(w, length + 1, buffer.data());
+        return std::string(buffer.data(), static_cast<size_t>(got > 0 ? got : 0));
+    }
+
     // Children from the top of the z-order down, each one's descendants before its siblings
     // below, so the window a person sees on top is found first.
     bool Search(HWND parent, const std::string& text, RECTL& screenRect, int depth) {
@@ -27,12 +44,7 @@ private:
                 continue;
             if (Search(w, text, screenRect, depth + 1))
                 return true;
-            const LONG length = WinQueryWindowTextLength(w);
-            if (length != static_cast<LONG>(text.size()))
-                continue;
-            std::vector<char> buffer(static_cast<size_t>(length) + 1);
-            WinQueryWindowText(w, length + 1, buffer.data());
-            if (text.compare(0, std::string::npos, buffer.data(), static_cast<size_t>(length)) != 0)
+            if (WinQueryWindowTextLength(w) != static_cast<LONG>(text.size()) || TextOf(w) != text)
                 continue;
             RECTL r{};
             if (!WinQueryWindowRect(w, &r))

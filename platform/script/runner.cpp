@@ -9,14 +9,11 @@ namespace kova::pm::script {
 
 namespace {
 
-struct Attached {
-    display::Backend* backend = nullptr;
-    std::unique_ptr<ScriptRunner> runner;
-};
-
-Attached& Current() {
-    static Attached attached;
-    return attached;
+// The display's idle hook owns the runner, so the runner lives exactly as long as its display
+// keeps it; this only watches it.
+std::weak_ptr<ScriptRunner>& Current() {
+    static std::weak_ptr<ScriptRunner> current;
+    return current;
 }
 
 } // namespace
@@ -82,12 +79,10 @@ ScriptRunner* AttachScript(display::Backend& backend, const std::string& name,
     DetachScript();
     if (!host)
         host = MakeCoreHost();
-    auto runner = std::make_unique<ScriptRunner>(name, std::move(steps), std::move(host), backend);
-    ScriptRunner* raw = runner.get();
-    Current().backend = &backend;
-    Current().runner = std::move(runner);
-    backend.SetIdleHook([raw](uint64_t deadline) { return raw->OnIdle(deadline); });
-    return raw;
+    auto runner = std::make_shared<ScriptRunner>(name, std::move(steps), std::move(host), backend);
+    Current() = runner;
+    backend.SetIdleHook([runner](uint64_t deadline) { return runner->OnIdle(deadline); });
+    return runner.get();
 }
 
 bool AttachScriptFile(display::Backend& backend, const std::string& path, std::string* error) {
@@ -103,15 +98,13 @@ bool AttachScriptFile(display::Backend& backend, const std::string& path, std::s
 }
 
 void DetachScript() {
-    Attached& a = Current();
-    if (a.backend)
-        a.backend->SetIdleHook({});
-    a.backend = nullptr;
-    a.runner.reset();
+    if (std::shared_ptr<ScriptRunner> runner = Current().lock())
+        runner->Backend().SetIdleHook({});
+    Current().reset();
 }
 
 ScriptRunner* ActiveScript() {
-    return Current().runner.get();
+    return Current().lock().get();
 }
 
 } // namespace kova::pm::script

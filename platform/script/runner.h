@@ -31,6 +31,7 @@ public:
     bool HasFailed() const { return failed_; }
     size_t NextStep() const { return next_; }
     void SetFailureHandler(FailureHandler handler) { onFailure_ = std::move(handler); }
+    display::Backend& Backend() { return context_.backend(); }
 
 private:
     std::string name_;
@@ -44,8 +45,9 @@ private:
 };
 
 // Parses `text` and attaches a runner to `backend` (replacing any attached one). `name` names
-// the script in messages. `host` nullptr: the window-call host. Answers the runner (owned by
-// this module until DetachScript), or nullptr with `error` set.
+// the script in messages. `host` nullptr: the window-call host. Answers the runner, owned by
+// the display's idle hook (it goes with the display, or at DetachScript), or nullptr with
+// `error` set.
 ScriptRunner* AttachScript(display::Backend& backend, const std::string& name,
                            const std::string& text, std::unique_ptr<ScriptHost> host,
                            std::string* error);

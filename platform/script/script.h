@@ -27,6 +27,8 @@ public:
     // The screen rectangle (half-open) of a showing window whose text is exactly `text`, the
     // topmost first; false when there is none.
     virtual bool FindWindowByText(const std::string& text, RECTL& screenRect) = 0;
+    // The text of the window that has the keyboard focus; false when no window has it.
+    virtual bool QueryFocusText(std::string& text) = 0;
 };
 
 // The host over the window calls of pm_win.h.

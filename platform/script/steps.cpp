@@ -447,6 +447,44 @@ private:
     bool present_;
 };
 
+class CheckFocusStep final : public Step {
+public:
+    explicit CheckFocusStep(std::string text) : text_(std::move(text)) {}
+    StepStatus Perform(ScriptContext& context, uint64_t, std::string& message) override {
+        std::string got;
+        if (!context.host().QueryFocusText(got)) {
+            message = "no window has the focus";
+            return StepStatus::Failed;
+        }
+        if (got == text_)
+            return StepStatus::Done;
+        message = "the focus window has the text \"" + got + "\"";
+        return StepStatus::Failed;
+    }
+
+private:
+    std::string text_;
+};
+
+constexpr const char* kPointerNames[] = {"hidden",    "arrow",     "text",    "wait",   "move",
+                                         "size-nwse", "size-nesw", "size-we", "size-ns"};
+
+class CheckPointerStep final : public Step {
+public:
+    explicit CheckPointerStep(ULONG shape) : shape_(shape) {}
+    StepStatus Perform(ScriptContext& context, uint64_t, std::string& message) override {
+        const ULONG got = context.backend().PointerShape();
+        if (got == shape_)
+            return StepStatus::Done;
+        message = std::string("the pointer is ") +
+                  (got < std::size(kPointerNames) ? kPointerNames[got] : "of another shape");
+        return StepStatus::Failed;
+    }
+
+private:
+    ULONG shape_;
+};
+
 class CheckPixelStep final : public Step {
 public:
     CheckPixelStep(POINTL at, uint32_t colour) : at_(at), colour_(colour) {}
@@ -619,6 +657,25 @@ void RegisterBuiltinScriptCommands() {
                 return nullptr;
             }
             return std::make_unique<CheckWindowStep>(args[0], false);
+        });
+    RegisterScriptCommand(
+        "check focus",
+        [](const std::vector<std::string>& args, std::string& error) -> std::unique_ptr<Step> {
+            if (args.size() != 1) {
+                error = "one window text is needed";
+                return nullptr;
+            }
+            return std::make_unique<CheckFocusStep>(args[0]);
+        });
+    RegisterScriptCommand(
+        "check pointer",
+        [](const std::vector<std::string>& args, std::string& error) -> std::unique_ptr<Step> {
+            for (ULONG i = 0; args.size() == 1 && i < std::size(kPointerNames); ++i)
+                if (args[0] == kPointerNames[i])
+                    return std::make_unique<CheckPointerStep>(i);
+            error = "name one pointer: hidden, arrow, text, wait, move, size-nwse, size-nesw, "
+                    "size-we, size-ns";
+            return nullptr;
         });
     RegisterScriptCommand(
         "check pixel",

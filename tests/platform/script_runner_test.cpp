@@ -33,6 +33,13 @@ public:
         r = it->second;
         return true;
     }
+    std::string focus;
+    bool QueryFocusText(std::string& text) override {
+        if (focus.empty())
+            return false;
+        text = focus;
+        return true;
+    }
 };
 
 std::string Describe(const Event& e) {
@@ -243,6 +250,41 @@ TEST_F(ScriptTest, WindowTargetsAndChecksUseTheHost) {
     EXPECT_FALSE(loop.runner->Finished()); // the step after the failure never ran
 }
 
+TEST_F(ScriptTest, FocusAndPointerChecks) {
+    struct Case {
+        const char* script;
+        const char* focus;
+        ULONG pointer;
+        const char* failure; // empty: passes
+    };
+    const Case cases[] = {
+        {"check focus \"Name\"\n", "Name", 1, ""},
+        {"check focus \"Name\"\n", "Other", 1, "the focus window has the text \"Other\""},
+        {"check focus \"Name\"\n", "", 1, "no window has the focus"},
+        {"check pointer wait\n", "", 3, ""},
+        {"check pointer hidden\n", "", 0, ""},
+        {"check pointer arrow\n", "", 2, "the pointer is text"},
+    };
+    for (const Case& c : cases) {
+        Loop loop;
+        ASSERT_TRUE(loop.Attach(c.script));
+        loop.host->focus = c.focus;
+        loop.backend.SetPointerShape(c.pointer);
+        loop.Run();
+        SCOPED_TRACE(c.script);
+        if (!*c.failure) {
+            EXPECT_TRUE(loop.failures.empty());
+        } else {
+            ASSERT_EQ(loop.failures.size(), 1u);
+            EXPECT_NE(loop.failures[0].find(c.failure), std::string::npos) << loop.failures[0];
+        }
+    }
+    std::vector<ParsedStep> steps;
+    std::string error;
+    EXPECT_FALSE(ParseScript("check pointer hourglass\n", steps, error));
+    EXPECT_FALSE(ParseScript("check focus\n", steps, error));
+}
+
 TEST_F(ScriptTest, ClickOnAMissingWindowFailsNamingTheStep) {
     Loop loop;
     ASSERT_TRUE(loop.Attach("\n\nclick \"Nowhere\"\n"));
@@ -347,6 +389,23 @@ TEST_F(ScriptTest, DetachingStopsTheScript) {
     EXPECT_FALSE(loop.backend.HasIdleHook());
     loop.Run();
     EXPECT_TRUE(loop.seen.empty());
+}
+
+TEST_F(ScriptTest, TheScriptGoesWithItsDisplay) {
+    auto backend = std::make_unique<HeadlessBackend>(SIZEL{10, 10}, 96, true);
+    ASSERT_NE(AttachScript(*backend, "a", "click 1 1\n", std::make_unique<FakeHost>(), nullptr),
+              nullptr);
+    backend.reset();
+    EXPECT_EQ(ActiveScript(), nullptr);
+    DetachScript(); // must not touch the closed display
+    // Attaching to a new display replaces the runner of the old one.
+    HeadlessBackend first(SIZEL{10, 10}, 96, true), second(SIZEL{10, 10}, 96, true);
+    AttachScript(first, "a", "click 1 1\n", std::make_unique<FakeHost>(), nullptr);
+    ScriptRunner* r =
+        AttachScript(second, "b", "click 1 1\n", std::make_unique<FakeHost>(), nullptr);
+    EXPECT_FALSE(first.HasIdleHook());
+    EXPECT_TRUE(second.HasIdleHook());
+    EXPECT_EQ(ActiveScript(), r);
 }
 
 TEST_F(ScriptTest, MissingScriptFileIsReported) {
