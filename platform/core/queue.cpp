@@ -425,8 +425,12 @@ namespace {
 bool TakeMessage(QMSG& m, bool remove, bool forPeek) {
     Session& s = S();
     if (s.backend) {
+        // Events are routed when they are about to be taken, not all at once, so that a press
+        // dispatched earlier (which may capture the mouse or move the focus) decides where the
+        // following input goes. Pointer motion is read ahead so it can coalesce.
         display::Event e;
-        while (s.backend->PollEvent(e))
+        while ((s.input.empty() || s.input.back().msg.msg == WM_MOUSEMOVE) &&
+               s.backend->PollEvent(e))
             ProcessBackendEvent(e);
     }
     FlushDisplay();
