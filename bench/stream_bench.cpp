@@ -1,0 +1,128 @@
+// The object stream against memcpy of the same number of bytes: 1M CL_Integer object records
+// and a CL_StringSequence of 100k strings, written to and read back from a CL_ByteStream.
+// Each figure reports bytes per second; the ratio to BM_Std_Memcpy_* is the result.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/bytarray.h"
+#include "base/integer.h"
+#include "base/sequence.h"
+#include "base/stream.h"
+#include "base/string.h"
+
+namespace {
+
+constexpr long IntegerRecords = 1000000;
+constexpr long IntegerRecordSize = 14;
+constexpr long Strings = 100000;
+
+CL_StringSequence MakeStrings() {
+    CL_StringSequence q;
+    char text[32];
+    for (long i = 0; i < Strings; i++) {
+        std::snprintf(text, sizeof text, "string number %ld", i * 7919 % Strings);
+        q.Add(CL_String(text));
+    }
+    return q;
+}
+
+void BM_Kova_WriteIntegerRecords(benchmark::State& state) {
+    CL_Integer v(12345);
+    for (auto _ : state) {
+        CL_ByteString bytes;
+        CL_ByteStream s(bytes);
+        for (long i = 0; i < IntegerRecords; i++)
+            s.Write(v);
+        benchmark::DoNotOptimize(bytes.Data());
+    }
+    state.SetBytesProcessed(state.iterations() * IntegerRecords * IntegerRecordSize);
+}
+
+void BM_Kova_ReadIntegerRecords(benchmark::State& state) {
+    CL_ByteString bytes;
+    {
+        CL_ByteStream s(bytes);
+        CL_Integer v(12345);
+        for (long i = 0; i < IntegerRecords; i++)
+            s.Write(v);
+    }
+    CL_Integer target;
+    for (auto _ : state) {
+        CL_ByteStream s(static_cast<const CL_ByteString&>(bytes));
+        for (long i = 0; i < IntegerRecords; i++)
+            s.Read(static_cast<CL_Object&>(target));
+        benchmark::DoNotOptimize(target.Value());
+    }
+    state.SetBytesProcessed(state.iterations() * IntegerRecords * IntegerRecordSize);
+}
+
+void BM_Std_Memcpy_IntegerRecords(benchmark::State& state) {
+    std::vector<unsigned char> from(IntegerRecords * IntegerRecordSize, 1), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(from.size()));
+}
+
+void BM_Kova_WriteStringSequence(benchmark::State& state) {
+    CL_StringSequence q = MakeStrings();
+    long stored = 0;
+    for (auto _ : state) {
+        CL_ByteString bytes;
+        CL_ByteStream s(bytes);
+        q.WriteTo(s);
+        stored = bytes.Size();
+        benchmark::DoNotOptimize(bytes.Data());
+    }
+    state.SetBytesProcessed(state.iterations() * stored);
+}
+
+void BM_Kova_ReadStringSequence(benchmark::State& state) {
+    CL_StringSequence q = MakeStrings();
+    CL_ByteString bytes;
+    {
+        CL_ByteStream s(bytes);
+        q.WriteTo(s);
+    }
+    CL_StringSequence target;
+    for (auto _ : state) {
+        CL_ByteStream s(static_cast<const CL_ByteString&>(bytes));
+        target.ReadFrom(s);
+        benchmark::DoNotOptimize(target.Length());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.Size());
+}
+
+void BM_Std_Memcpy_StringSequence(benchmark::State& state) {
+    CL_StringSequence q = MakeStrings();
+    CL_ByteString bytes;
+    {
+        CL_ByteStream s(bytes);
+        q.WriteTo(s);
+    }
+    std::vector<unsigned char> from(static_cast<size_t>(bytes.Size() > 0 ? bytes.Size() : 1), 1);
+    std::vector<unsigned char> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(from.size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_Kova_WriteIntegerRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kova_ReadIntegerRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Std_Memcpy_IntegerRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kova_WriteStringSequence)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kova_ReadStringSequence)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Std_Memcpy_StringSequence)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
