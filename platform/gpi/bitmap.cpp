@@ -51,7 +51,7 @@ uint32_t TableColour(const BITMAPINFO2* info, uint32_t index) {
 
 HBITMAP GpiCreateBitmap(HPS hps, const BITMAPINFOHEADER2* header, ULONG options, const void* bits,
                         const BITMAPINFO2* info) {
-    if (hps != 0 && !RequirePS(hps, "GpiCreateBitmap"))
+    if (!RequirePS(hps, "GpiCreateBitmap"))
         return 0;
     if (!header)
         return Fail<HBITMAP>(0, PMERR_INVALID_PARAMETER, "GpiCreateBitmap: no header");
