@@ -1,5 +1,6 @@
 #include "base/bitset.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -22,23 +23,13 @@ long WordsFor(long n) {
 } // namespace
 
 long CL_BitSet::Bits(uint32_t w) {
-    long n = 0;
-    while (w != 0) {
-        w &= w - 1;
-        n++;
-    }
-    return n;
+    return std::popcount(w);
 }
 
 long CL_BitSet::NthBit(uint32_t w, long r) {
     for (long k = 0; k < r; k++)
         w &= w - 1;
-    long bit = 0;
-    while ((w & 1u) == 0) {
-        w >>= 1;
-        bit++;
-    }
-    return bit;
+    return std::countr_zero(w);
 }
 
 bool CL_BitSet::Reallocate(long n) {

@@ -360,12 +360,25 @@ CL_ByteString CL_ByteArray::operator+(const CL_ByteArray& b) const {
 
 void CL_ByteString::Allocate(long n) {
     size = 0;
+    capacity = 0;
     data = nullptr;
     if (n <= 0)
         return;
     data = new (std::nothrow) unsigned char[static_cast<size_t>(n)]();
     if (data != nullptr)
-        size = n;
+        size = capacity = n;
+}
+
+bool CL_ByteString::Replace(long room, long keep) {
+    unsigned char* fresh = new (std::nothrow) unsigned char[static_cast<size_t>(room)]();
+    if (fresh == nullptr)
+        return false;
+    if (data != nullptr && keep > 0)
+        std::memcpy(fresh, data, static_cast<size_t>(keep));
+    delete[] data;
+    data = fresh;
+    capacity = room;
+    return true;
 }
 
 CL_ByteString::CL_ByteString() {
@@ -440,7 +453,7 @@ bool CL_ByteString::ReadFrom(CL_Stream& s) {
     }
     delete[] data;
     data = fresh;
-    size = m;
+    size = capacity = m;
     NotifyClients();
     return true;
 }
@@ -467,7 +480,7 @@ CL_ByteString& CL_ByteString::operator=(const CL_ByteArray& b) {
             std::memcpy(fresh, b.Data(), static_cast<size_t>(b.Size()));
         delete[] data;
         data = fresh;
-        size = b.Size();
+        size = capacity = b.Size();
         NotifyWithOwner();
         return *this;
     }
@@ -511,18 +524,24 @@ bool CL_ByteString::ChangeSize(long n) {
     if (n == 0) {
         delete[] data;
         data = nullptr;
-        size = 0;
+        size = capacity = 0;
         return true;
     }
-    if (n == size)
+    if (n <= capacity && n >= capacity / 4) {
+        // Within the buffer: bytes that come back into view read as zero.
+        if (n > size)
+            std::memset(data + size, 0, static_cast<size_t>(n - size));
+        size = n;
         return true;
-    unsigned char* fresh = new (std::nothrow) unsigned char[static_cast<size_t>(n)]();
-    if (fresh == nullptr)
+    }
+    long room = n;
+    if (n > size && size > 0) {
+        long grown = capacity + capacity / 2;
+        if (grown > room)
+            room = grown > 0x7FFFFFFF ? 0x7FFFFFFF : grown;
+    }
+    if (!Replace(room, n < size ? n : size) && (room == n || !Replace(n, n < size ? n : size)))
         return false;
-    if (data != nullptr)
-        std::memcpy(fresh, data, static_cast<size_t>(n < size ? n : size));
-    delete[] data;
-    data = fresh;
     size = n;
     return true;
 }
