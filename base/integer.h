@@ -34,6 +34,9 @@ public:
     virtual CL_Integer& operator=(long v);              // 20
 
     CL_Integer& operator=(const CL_Integer& i);
+    // Two integers compare by value (an exact match, so `a == b` needs no conversion).
+    bool operator==(const CL_Integer& i) const { return value == i.value; }
+    bool operator!=(const CL_Integer& i) const { return value != i.value; }
 
     long Value() const { return value; }
 
