@@ -264,7 +264,8 @@ protected:
     }
 
     CL_SegmentedArray* storage = nullptr;
-    long count = 0;
+    // 32 bits, which also tells the compiler that storing a long element cannot change it.
+    int32_t count = 0;
 
 private:
     template <class> friend class CL_Set;
@@ -422,7 +423,7 @@ template <class T> T& CL_Sequence<T>::operator[](long i) {
     if (storage == nullptr)
         return DummyElement();
     if (i < 0 || i >= count) {
-        ReportWarning("CL_Sequence::op[]: index %ld out of range 0..%ld", i, count - 1);
+        ReportWarning("CL_Sequence::op[]: index %ld out of range 0..%ld", i, Length() - 1);
         return DummyElement();
     }
     return Item(i);
@@ -486,7 +487,8 @@ template <class T> bool CL_Sequence<T>::Insert(const T& v, long after) {
         return false;
     if (after < -1 || after >= count)
         return false;
-    if (!PlaceAt(after + 1, v))
+    // Appending is the common case and stays small enough to be inlined.
+    if (after == count - 1 ? !AppendRaw(v) : !PlaceAt(after + 1, v))
         return false;
     NotifyClients();
     return true;
@@ -653,6 +655,16 @@ template <class T> bool CL_Sequence<T>::SortRange(long low, long high) {
         sorted = CompareAt(i, i + 1) <= 0;
     if (sorted)
         return false;
+    // A strictly descending range is reversed in one pass; on other input this test stops at
+    // the first pair in order.
+    bool descending = true;
+    for (long i = low; i < high && descending; i++)
+        descending = CompareAt(i, i + 1) > 0;
+    if (descending) {
+        for (long i = low, j = high; i < j; i++, j--)
+            SwapSlots(i, j);
+        return true;
+    }
     return SortSlots(low, high);
 }
 
