@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "base/binding.h"
+#include "base/bytarray.h"
 #include "base/classid.h"
 #include "base/memory.h"
+#include "base/stream.h"
 #include "base/string.h"
 
 namespace {
@@ -251,6 +253,31 @@ TEST_F(ObjectTest, CheckClassAcceptsOnlyTheSameClassIdentifier) {
     EXPECT_TRUE(a.CheckClass(b, "Named::op="));
     EXPECT_FALSE(a.CheckClass(plain, "Named::op="));
     EXPECT_EQ(seen, std::vector<std::string>{"Named::op=: Invalid class 'CL_Object'"});
+}
+
+TEST_F(ObjectTest, ReadAndCheckClassIdLeavesAForeignIdentifierInTheStream) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        bool result;
+        long offsetAfter;
+    } cases[] = {
+        {"own identifier 9001", {0x29, 0x23, 0x00, 0x00, 0x07}, true, 4},
+        {"string identifier 6", {0x06, 0x00, 0x00, 0x00, 0x07}, false, 0},
+        {"negative identifier", {0xff, 0xff, 0xff, 0xff}, false, 0},
+    };
+    for (const Case& c : cases) {
+        CL_ByteString bytes(c.bytes.data(), long(c.bytes.size()));
+        CL_ByteStream stream(static_cast<const CL_ByteString&>(bytes));
+        Named n("reader");
+        EXPECT_EQ(n.ReadAndCheckClassId(stream), c.result) << c.what;
+        EXPECT_EQ(stream.Offset(), c.offsetAfter) << c.what;
+    }
+    const unsigned char shortData[] = {0x29, 0x23};
+    CL_ByteString shortBytes(shortData, 2);
+    CL_ByteStream shortStream(static_cast<const CL_ByteString&>(shortBytes));
+    Named n("reader");
+    EXPECT_FALSE(n.ReadAndCheckClassId(shortStream));
 }
 
 CL_Object* MakeNamed() {
