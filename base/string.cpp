@@ -1,5 +1,6 @@
 #include "base/string.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -135,11 +136,24 @@ std::string FormatDouble(double v, long p) {
     if (p < 1)
         p = 1;
     const int precision = static_cast<int>(p > 4000 ? 4000 : p);
+    // The character conversions consult no locale, so the point is always a point.
     std::string buf(static_cast<size_t>(precision) + 400, '\0');
-    int n = std::snprintf(buf.data(), buf.size(), "%.*E", precision - 1, v);
-    std::string e(buf.data(), static_cast<size_t>(n > 0 ? n : 0));
-    size_t epos = e.find('E');
-    int x = epos == std::string::npos ? 0 : std::atoi(e.c_str() + epos + 1);
+    char* const first = buf.data();
+    char* const last = first + buf.size();
+    std::to_chars_result r =
+        std::to_chars(first, last, v, std::chars_format::scientific, precision - 1);
+    std::string e(first, r.ptr);
+    size_t epos = e.find('e');
+    int x = 0;
+    if (epos != std::string::npos) {
+        const char* q = e.c_str() + epos + 1;
+        bool negative = *q == '-';
+        if (*q == '+' || *q == '-')
+            ++q;
+        std::from_chars(q, e.c_str() + e.size(), x);
+        if (negative)
+            x = -x;
+    }
     auto strip = [](std::string& s) {
         if (s.find('.') == std::string::npos)
             return;
@@ -149,8 +163,8 @@ std::string FormatDouble(double v, long p) {
             s.pop_back();
     };
     if (x >= -4 && x < precision) {
-        n = std::snprintf(buf.data(), buf.size(), "%.*f", precision - 1 - x, v);
-        std::string f(buf.data(), static_cast<size_t>(n > 0 ? n : 0));
+        r = std::to_chars(first, last, v, std::chars_format::fixed, precision - 1 - x);
+        std::string f(first, r.ptr);
         strip(f);
         return f;
     }
@@ -869,7 +883,25 @@ long CL_String::AsLong() const {
 }
 
 double CL_String::AsDouble() const {
-    return std::strtod(text, nullptr);
+    const char* p = text;
+    const char* const end = text + length;
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (p < end && (*p == '+' || *p == '-'))
+        return 0;
+    // The character conversion consults no locale, so the point is always a point.
+    double value = 0;
+    std::from_chars_result r = std::from_chars(p, end, value, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument)
+        return 0;
+    if (r.ec == std::errc::result_out_of_range)
+        value = std::strtod(p, nullptr); // infinity or zero
+    return negative ? -value : value;
 }
 
 CL_String CL_String::AsString() const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -157,8 +158,24 @@ TEST_F(StringTest, AsLongAndAsDouble) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CL_String(c.text).AsLong(), c.value);
     }
-    EXPECT_DOUBLE_EQ(CL_String("  -2.5e3xyz").AsDouble(), -2500.0);
-    EXPECT_DOUBLE_EQ(CL_String("abc").AsDouble(), 0.0);
+    struct Real {
+        const char* text;
+        double value;
+    } reals[] = {
+        {"  -2.5e3xyz", -2500.0},
+        {"abc", 0.0},
+        {"+1.5", 1.5},
+        {"\t 0.25", 0.25},
+        {"--1", 0.0},
+        {"", 0.0},
+        {".5", 0.5},
+        {"7.", 7.0},
+    };
+    for (const Real& r : reals) {
+        SCOPED_TRACE(r.text);
+        EXPECT_DOUBLE_EQ(CL_String(r.text).AsDouble(), r.value);
+    }
+    EXPECT_EQ(CL_String("1e999").AsDouble(), HUGE_VAL);
 }
 
 TEST_F(StringTest, DoubleAssignmentUsesTheCapacityAsPrecision) {
