@@ -96,8 +96,9 @@ const CL_String* StringOf(const CL_Object& o) {
     return dynamic_cast<const CL_String*>(&o);
 }
 
-// Decimal digits of value, right-justified in width characters. Returns the text length.
-long FormatInteger(std::string& out, long value, long width, char pad) {
+// Decimal text of value right-justified in width characters: its length, and the characters
+// written to out when out is not null (out must hold that many).
+long FormatInteger(char* out, long value, long width, char pad) {
     char digits[24];
     int nd = 0;
     unsigned long m =
@@ -107,22 +108,25 @@ long FormatInteger(std::string& out, long value, long width, char pad) {
         m /= 10;
     } while (m != 0);
     const bool negative = value < 0;
-    long body = nd + (negative ? 1 : 0);
-    long pads = width > body ? width - body : 0;
-    out.clear();
-    out.reserve(static_cast<size_t>(body + pads));
+    const long body = nd + (negative ? 1 : 0);
+    const long pads = width > body ? width - body : 0;
+    if (out == nullptr)
+        return body + pads;
+    char* p = out;
     if (pad == ' ') {
-        out.append(static_cast<size_t>(pads), pad);
+        std::memset(p, pad, static_cast<size_t>(pads));
+        p += pads;
         if (negative)
-            out.push_back('-');
+            *p++ = '-';
     } else {
         if (negative)
-            out.push_back('-');
-        out.append(static_cast<size_t>(pads), pad);
+            *p++ = '-';
+        std::memset(p, pad, static_cast<size_t>(pads));
+        p += pads;
     }
     while (nd > 0)
-        out.push_back(digits[--nd]);
-    return static_cast<long>(out.size());
+        *p++ = digits[--nd];
+    return p - out;
 }
 
 // General notation with p significant digits: fixed for decimal exponents -4 <= x < p,
@@ -256,15 +260,14 @@ CL_String::CL_String(const CL_String& s) : CL_Object(), text(noText) {
 }
 
 CL_String::CL_String(long value, short width, char pad) : text(noText) {
-    std::string digits;
-    long n = FormatInteger(digits, value, width, pad);
+    const long n = FormatInteger(nullptr, value, width, pad);
     long cap = width > 12 ? width + 1 : 13;
     if (cap < n + 1)
         cap = n + 1; // a 64-bit value can be longer than the field
     char* block = NewBlock(cap);
     if (block == nullptr)
         return;
-    std::memcpy(block, digits.data(), static_cast<size_t>(n));
+    FormatInteger(block, value, width, pad);
     Adopt(block, cap, n);
 }
 
@@ -475,9 +478,9 @@ CL_String& CL_String::operator=(long value) {
         capacity = 12;
         text[0] = '\0';
     }
-    std::string digits;
-    long n = FormatInteger(digits, value, 1, ' ');
-    if (!SetText(digits.data(), n))
+    char digits[24];
+    const long n = FormatInteger(digits, value, 1, ' ');
+    if (!SetText(digits, n))
         return *this;
     NotifyClients();
     return *this;
@@ -1126,15 +1129,16 @@ CL_StringSlice& CL_StringSlice::operator=(const CL_StringSlice& s) {
 
 bool CL_StringSlice::WriteBack() {
     CL_String& p = *parent;
-    // The parent may have changed since the slice was cut: the span is kept inside its text.
+    if (!p.ApproveChange())
+        return false;
+    // The parent may have changed since the slice was cut (its pre-change clients included):
+    // the span is kept inside its present text.
     const long st = start < p.length ? start : p.length;
     const long old = span < p.length - st ? span : p.length - st;
     const long t = length;
     if (t - old > MaxCapacity - 13 - p.length)
         return false;
     const long n = p.length + t - old;
-    if (!p.ApproveChange())
-        return false;
     if (n < p.capacity) {
         std::memmove(p.text + st + t, p.text + st + old, static_cast<size_t>(p.length - st - old));
         if (t > 0)
