@@ -189,8 +189,25 @@ LONG GpiBox(HPS hps, LONG control, const POINTL* corner, LONG hRound, LONG vRoun
         return Fail<LONG>(GPI_ERROR, PMERR_INVALID_PARAMETER, "GpiBox: invalid box");
     RECTL bounds;
     if (InterestFor(*ps, bounds)) {
-        SpanSet spans;
         POINTL a = ps->attrs.currentPosition;
+        const bool square = std::min(std::abs(hRound), std::abs(vRound)) < 3;
+        if (control == DRO_FILL && square) {
+            // The common plain fill skips the span list.
+            RasterTarget target;
+            if (gpi::BeginDraw(*ps, target)) {
+                // Corners included; clamped first so the exclusive edge cannot overflow.
+                auto clampTo = [](LONG v, LONG lo, LONG hi) { return std::clamp(v, lo, hi); };
+                RECTL r{clampTo(std::min(a.x, corner->x), bounds.xLeft, bounds.xRight),
+                        clampTo(std::min(a.y, corner->y), bounds.yBottom, bounds.yTop),
+                        clampTo(std::max(a.x, corner->x), bounds.xLeft, bounds.xRight) + 1,
+                        clampTo(std::max(a.y, corner->y), bounds.yBottom, bounds.yTop) + 1};
+                FillRect(target, r, ForegroundRGB(*ps), EffectiveMix(*ps));
+                gpi::EndDraw(*ps, target);
+            }
+            ps->joinPending = false;
+            return GPI_OK;
+        }
+        SpanSet spans;
         if (control & DRO_FILL)
             BoxFill(a, *corner, hRound, vRound, spans, &bounds);
         if ((control & DRO_OUTLINE) && ps->attrs.lineType != LINETYPE_INVISIBLE) {

@@ -127,7 +127,9 @@ bool BeginDraw(PresentationSpace& ps, RasterTarget& target) {
     if (!QueryWindowSurface(ps.hwnd, surface) || !surface.pixels || surface.width <= 0 ||
         surface.height <= 0)
         return false;
-    target = WholeSurfaceTarget(surface);
+    target.surface = surface;
+    target.clip.assign(1, RECTL{0, 0, surface.width, surface.height});
+    target.changed = RECTL{0, 0, 0, 0};
     if (ps.hasPaintClip)
         target.clip = IntersectRegions(target.clip, ps.paintClip);
     if (ps.attrs.clipRegion) {

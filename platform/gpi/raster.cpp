@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 
 namespace kova::pm {
@@ -88,8 +89,12 @@ uint32_t ApplyRop(uint32_t rop, uint32_t pattern, uint32_t src, uint32_t dst) {
 void SpanSet::Normalize() {
     if (spans_.size() < 2)
         return;
-    std::sort(spans_.begin(), spans_.end(),
-              [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    auto before = [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; };
+    // Traced paths usually come in row order one way or the other.
+    if (std::is_sorted(spans_.rbegin(), spans_.rend(), before))
+        std::reverse(spans_.begin(), spans_.end());
+    else if (!std::is_sorted(spans_.begin(), spans_.end(), before))
+        std::sort(spans_.begin(), spans_.end(), before);
     size_t w = 0;
     for (size_t i = 1; i < spans_.size(); ++i) {
         Span& last = spans_[w];
@@ -104,6 +109,10 @@ void SpanSet::Normalize() {
 
 void DrawSpans(RasterTarget& target, const SpanSet& spans, uint32_t rgb, LONG mix) {
     rgb &= kRgbMask;
+    const bool overpaint = mix == FM_OVERPAINT || mix == FM_DEFAULT;
+    // Long runs repeating the run just filled are copied from it, at memcpy speed.
+    const uint32_t* lastRun = nullptr;
+    LONG lastX = 0, lastN = 0;
     for (const Span& s : spans.Spans()) {
         for (const RECTL& c : target.clip) {
             if (s.y < c.yBottom || s.y >= c.yTop)
@@ -112,7 +121,16 @@ void DrawSpans(RasterTarget& target, const SpanSet& spans, uint32_t rgb, LONG mi
             LONG x1 = std::min(s.x1 + 1, c.xRight);
             if (x0 >= x1)
                 continue;
-            MixRun(RowAt(target.surface, s.y) + x0, x1 - x0, rgb, mix);
+            uint32_t* run = RowAt(target.surface, s.y) + x0;
+            LONG n = x1 - x0;
+            if (overpaint && lastRun && n >= 16 && x0 == lastX && n == lastN && run != lastRun) {
+                std::memcpy(run, lastRun, static_cast<size_t>(n) * sizeof(uint32_t));
+            } else {
+                MixRun(run, n, rgb, mix);
+                lastRun = run;
+                lastX = x0;
+                lastN = n;
+            }
             Grow(target.changed, x0, s.y, x1, s.y + 1);
         }
     }
@@ -124,8 +142,17 @@ void FillRect(RasterTarget& target, const RECTL& rect, uint32_t rgb, LONG mix) {
         RECTL r = IntersectRect(rect, c);
         if (RectEmpty(r))
             continue;
-        for (LONG y = r.yBottom; y < r.yTop; ++y)
-            MixRun(RowAt(target.surface, y) + r.xLeft, r.xRight - r.xLeft, rgb, mix);
+        const LONG n = r.xRight - r.xLeft;
+        const uint32_t* first = RowAt(target.surface, r.yBottom) + r.xLeft;
+        MixRun(RowAt(target.surface, r.yBottom) + r.xLeft, n, rgb, mix);
+        const bool copyRows = (mix == FM_OVERPAINT || mix == FM_DEFAULT) && n >= 16;
+        for (LONG y = r.yBottom + 1; y < r.yTop; ++y) {
+            uint32_t* run = RowAt(target.surface, y) + r.xLeft;
+            if (copyRows)
+                std::memcpy(run, first, static_cast<size_t>(n) * sizeof(uint32_t));
+            else
+                MixRun(run, n, rgb, mix);
+        }
         Grow(target.changed, r.xLeft, r.yBottom, r.xRight, r.yTop);
     }
 }
@@ -275,26 +302,42 @@ void TraceArc(POINTL centre, double p, double q, double r, double s, double mult
         sweepDegrees = 360.0;
     else if (sweepDegrees < -360.0)
         sweepDegrees = -360.0;
-    auto at = [&](double degrees) {
-        double t = degrees * std::numbers::pi / 180.0;
-        double c = std::cos(t), sn = std::sin(t);
+    auto toPixel = [&](double c, double sn) {
         double x = multiplier * (p * c + r * sn);
         double y = multiplier * (s * c + q * sn);
         return POINTL{centre.x + static_cast<LONG>(std::floor(x + 0.5)),
                       centre.y + static_cast<LONG>(std::floor(y + 0.5))};
     };
+    auto at = [&](double degrees) {
+        double t = degrees * std::numbers::pi / 180.0;
+        return toPixel(std::cos(t), std::sin(t));
+    };
     POINTL first = at(startDegrees);
     out.push_back(first);
     if (sweepDegrees == 0.0)
         return;
-    double extent =
-        std::fabs(multiplier) * (std::fabs(p) + std::fabs(q) + std::fabs(r) + std::fabs(s));
-    // Steps of at most a quarter pixel along the curve keep consecutive points adjacent.
-    double steps = std::ceil(std::fabs(sweepDegrees) * std::numbers::pi / 180.0 * extent * 4.0);
-    LONG n = static_cast<LONG>(std::clamp(steps, 4.0, 4.0e6));
+    // The curve moves at most `speed` pixels per radian; steps of half a pixel keep consecutive
+    // points adjacent (gaps are joined by lines anyway).
+    double speed = std::fabs(multiplier) * std::sqrt(p * p + q * q + r * r + s * s);
+    double sweep = sweepDegrees * std::numbers::pi / 180.0;
+    double steps = std::ceil(std::fabs(sweep) * speed * 2.0);
+    // Radii beyond any screen get straight chords between the capped steps.
+    LONG n = static_cast<LONG>(std::clamp(steps, 4.0, 262144.0));
+    // The angle advances by rotation; exact sines and cosines every 256 steps stop any drift.
+    const double start = startDegrees * std::numbers::pi / 180.0, step = sweep / n;
+    const double cd = std::cos(step), sd = std::sin(step);
+    double c = std::cos(start), sn = std::sin(start);
     POINTL last = first;
     for (LONG i = 1; i <= n; ++i) {
-        POINTL pt = at(startDegrees + sweepDegrees * static_cast<double>(i) / n);
+        if (i % 256 == 0) {
+            c = std::cos(start + step * i);
+            sn = std::sin(start + step * i);
+        } else {
+            double nc = c * cd - sn * sd;
+            sn = sn * cd + c * sd;
+            c = nc;
+        }
+        POINTL pt = i == n ? at(startDegrees + sweepDegrees) : toPixel(c, sn);
         if (pt.x == last.x && pt.y == last.y)
             continue;
         if (Outside(bounds, last, pt)) {

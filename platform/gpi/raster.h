@@ -44,7 +44,18 @@ struct Span {
 // pixel is combined exactly once whatever the mix.
 class SpanSet {
 public:
-    void AddPixel(LONG x, LONG y) { spans_.push_back({y, x, x}); }
+    // Pixels next to the last run join it, so a traced path makes few runs.
+    void AddPixel(LONG x, LONG y) {
+        if (!spans_.empty()) {
+            Span& last = spans_.back();
+            if (last.y == y && x >= last.x0 - 1 && x <= last.x1 + 1) {
+                last.x0 = x < last.x0 ? x : last.x0;
+                last.x1 = x > last.x1 ? x : last.x1;
+                return;
+            }
+        }
+        spans_.push_back({y, x, x});
+    }
     void AddSpan(LONG y, LONG x0, LONG x1) {
         if (x0 <= x1)
             spans_.push_back({y, x0, x1});
