@@ -333,6 +333,7 @@ void LayoutFrameGeometry(Window* w, std::vector<std::pair<HWND, SIZEL>>& sizeCha
         place(client, p.client);
     if ((w = Find(frame))) {
         w->frame->decorDirty = true;
+        S().flushNeeded = true;
         DamageWhole(w);
     }
 }
@@ -400,6 +401,7 @@ void PaintFrameDecor(Window* w) {
 void FrameActivationChanged(HWND frame) {
     if (Window* w = Find(frame); w && w->frame) {
         w->frame->decorDirty = true;
+        S().flushNeeded = true;
         DamageWhole(w);
     }
 }
@@ -442,8 +444,11 @@ void FrameMinMax(HWND frame, ULONG flag) {
         w->style |= WS_MINIMIZED;
         if (s.capture && IsDescendant(Find(s.capture), frame))
             s.capture = 0;
-        if (s.focus && IsDescendant(Find(s.focus), frame))
+        if (s.focus && IsDescendant(Find(s.focus), frame)) {
             SetFocusInternal(0);
+            if (!(w = Find(frame)))
+                return;
+        }
         UpdateSurfaceVisibility(w);
         if (s.active == frame) {
             s.active = 0;
@@ -472,6 +477,7 @@ void FrameMinMax(HWND frame, ULONG flag) {
     g.minimized = false;
     w->style &= ~WS_MINIMIZED;
     g.decorDirty = true;
+    S().flushNeeded = true;
     UpdateSurfaceVisibility(w);
     if (!wasMinimized || flag == SWP_MAXIMIZE)
         WinSetWindowPos(frame, 0, swp.x, swp.y, swp.cx, swp.cy, SWP_MOVE | SWP_SIZE);
@@ -632,6 +638,7 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             w->frame->pressedButton = part;
             w->frame->buttonInside = true;
             w->frame->decorDirty = true;
+            S().flushNeeded = true;
             WinSetCapture(HWND_DESKTOP, hwnd);
         }
         return 0;
@@ -661,6 +668,7 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (inside != f.buttonInside) {
                 f.buttonInside = inside;
                 f.decorDirty = true;
+                S().flushNeeded = true;
             }
         }
         SetPointerFor(part, tf);
@@ -681,6 +689,7 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             f.pressedButton = 0;
             f.buttonInside = false;
             f.decorDirty = true;
+            S().flushNeeded = true;
             if (S().capture == hwnd)
                 WinSetCapture(HWND_DESKTOP, 0);
             if (inside) {

@@ -56,8 +56,10 @@ void CollectInvalid(Window* w, const RECTL& r, bool descendants, std::vector<HWN
         return;
     AddUpdate(w, c);
     w->paintPeeked = false;
-    if (w->frame)
+    if (w->frame) {
         w->frame->decorDirty = true;
+        S().flushNeeded = true;
+    }
     touched.push_back(w->hwnd);
     if (!descendants)
         return;
@@ -165,6 +167,7 @@ void DamageWindow(Window* w, const RECTL& area) {
         return;
     cur->damaged = true;
     cur->damage = RectUnion(cur->damage, r);
+    S().flushNeeded = true;
 }
 
 void DamageWhole(Window* w) {
@@ -173,8 +176,9 @@ void DamageWhole(Window* w) {
 
 void FlushDisplay() {
     Session& s = S();
-    if (!s.backend)
+    if (!s.backend || !s.flushNeeded)
         return;
+    s.flushNeeded = false;
     // Frame decorations are the layer's own drawing, done before composing.
     std::vector<HWND> frames;
     for (auto& [h, w] : s.windows)

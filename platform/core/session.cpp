@@ -4,6 +4,7 @@
 #include "platform/core/trace.h"
 #include "platform/core/wm.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -104,6 +105,7 @@ HAB WinInitialize(ULONG) {
     desk->cx = screen.cx;
     desk->cy = screen.cy;
     ResizeBuffer(desk.get());
+    std::fill(desk->pixels.begin(), desk->pixels.end(), kDesktopColor);
     desk->surface =
         backend->CreateSurface(display::SurfaceKind::Desktop, RECTL{0, 0, screen.cx, screen.cy});
     backend->ShowSurface(desk->surface);

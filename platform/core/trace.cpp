@@ -51,6 +51,8 @@ bool TraceEnabled(const char* channel) {
         Load();
     if (c.all)
         return true;
+    if (c.names.empty())
+        return false;
     return channel && c.names.count(channel) != 0;
 }
 

@@ -282,8 +282,10 @@ void SetGeometry(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, bool move, bool si
         if (resized)
             DamageWhole(w);
     }
-    if (resized && w->frame)
+    if (resized && w->frame) {
         w->frame->decorDirty = true;
+        S().flushNeeded = true;
+    }
 }
 
 void DestroyAllWindows() {
@@ -416,8 +418,11 @@ HWND WinCreateWindow(HWND parent, CLASS cls, const char* text, ULONG style, LONG
         if (!w)
             return 0;
     }
-    if (Window* pw = Find(w->parent); pw && pw->frame && w->id == FID_MENU)
+    if (Window* pw = Find(w->parent); pw && pw->frame && w->id == FID_MENU) {
         LayoutFrame(pw->hwnd);
+        if (!(w = Find(hwnd)))
+            return 0;
+    }
     if (w->surface)
         UpdateSurfaceVisibility(w);
     if (Find(hwnd) && IsShowing(w))
@@ -470,6 +475,13 @@ BOOL WinDestroyWindow(HWND hwnd) {
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         Window* x = Find(*it);
         if (!x)
+            continue;
+        // Children created during WM_DESTROY go the ordinary way first.
+        const std::vector<HWND> kids = x->children;
+        for (HWND c : kids)
+            if (std::find(all.begin(), all.end(), c) == all.end())
+                WinDestroyWindow(c);
+        if (!(x = Find(*it)))
             continue;
         if (x->cls.predefined) {
             auto& table = predefinedClasses();
@@ -730,6 +742,7 @@ BOOL WinSetWindowText(HWND hwnd, const char* text) {
         S().backend->SetTitle(w->surface, w->text.c_str());
     if (w->frame) {
         w->frame->decorDirty = true;
+        S().flushNeeded = true;
         DamageWhole(w);
     } else if (w->cls.predefined && IsShowing(w)) {
         InvalidateWindow(w, nullptr, false);

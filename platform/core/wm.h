@@ -21,6 +21,7 @@
 namespace kova::pm::core {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kDesktopColor = 0x3A6E8C; // the screen behind every window
 // Pixels of a transparent window that nothing has drawn on yet: the composition shows what lies
 // beneath. Drawing writes 0x00RRGGBB, which clears the marker.
 constexpr uint32_t kTransparent = 0xFF000000u;
@@ -129,6 +130,7 @@ struct Session {
     std::vector<std::pair<HPS, HWND>> getSpaces; // spaces of WinGetPS, for Terminate
     LONG (*menuBarHeight)(HWND menu, LONG width) = nullptr;
     bool inTerminate = false;
+    bool flushNeeded = false; // some surface is damaged or some frame must redraw its parts
 };
 
 Session& S();

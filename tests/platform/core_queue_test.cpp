@@ -3,6 +3,8 @@
 
 #include "core_fixture.h"
 
+#include "platform/core/trace.h"
+
 #include <unistd.h>
 
 namespace {
@@ -330,6 +332,24 @@ TEST_F(CoreQueueTest, ProcessCallsWorkWithoutASession) {
     EXPECT_EQ(WinInitialize(0), hab); // a second call answers the same session
     EXPECT_FALSE(WinRegisterClass(hab, nullptr, RecorderProc, 0, 0));
     EXPECT_FALSE(WinRegisterClass(hab, "x", nullptr, 0, 0));
+}
+
+TEST_F(CoreQueueTest, TraceChannelsWriteToStandardError) {
+    setenv("KOVA_TRACE", "queue,paint", 1);
+    kova::pm::ReloadTraceChannels();
+    EXPECT_TRUE(kova::pm::TraceEnabled("queue"));
+    EXPECT_FALSE(kova::pm::TraceEnabled("input"));
+    ::testing::internal::CaptureStderr();
+    HWND w = Make(HWND_DESKTOP, 0, 0, 10, 10);
+    WinPostMsg(w, WM_USER, 0, 0);
+    Pump();
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    unsetenv("KOVA_TRACE");
+    kova::pm::ReloadTraceChannels();
+    EXPECT_NE(out.find("[queue] post 1000"), std::string::npos) << out;
+    EXPECT_NE(out.find("[paint] WM_PAINT"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[input]"), std::string::npos);
+    EXPECT_FALSE(kova::pm::TraceEnabled("queue"));
 }
 
 } // namespace

@@ -268,4 +268,21 @@ TEST_F(CoreWindowTest, ShowingEnablingAndSubclassing) {
     EXPECT_EQ(Take().size(), 1u); // the old procedure saw it through the chain
 }
 
+HWND bornInDestroy = 0;
+MRESULT SpawnOnDestroy(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_DESTROY)
+        bornInDestroy = WinCreateWindow(hwnd, "Recorder", "", WS_VISIBLE, 0, 0, 5, 5, hwnd,
+                                        HWND_BOTTOM, 0, 0, 0);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(CoreWindowTest, ChildrenCreatedDuringDestroyGoWithTheirParent) {
+    ASSERT_TRUE(WinRegisterClass(hab, "Spawn", SpawnOnDestroy, 0, 0));
+    HWND w =
+        WinCreateWindow(HWND_DESKTOP, "Spawn", "", WS_VISIBLE, 0, 0, 20, 20, 0, HWND_TOP, 0, 0, 0);
+    ASSERT_TRUE(WinDestroyWindow(w));
+    EXPECT_FALSE(WinIsWindow(hab, bornInDestroy));
+    EXPECT_FALSE(WinIsWindow(hab, w));
+}
+
 } // namespace

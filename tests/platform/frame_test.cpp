@@ -289,4 +289,45 @@ TEST_F(FrameTest, ActiveTitleBarStandsOutAndPressesActivate) {
     EXPECT_EQ(desk.At(330, 78), 0x000080u);
 }
 
+TEST_F(FrameTest, ShowingAFrameErasesItsClientBeforeThePaint) {
+    HWND client = 0;
+    HWND frame = MakeFrame(kMainFlags, &client);
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 200, 100, SWP_SIZE | SWP_MOVE);
+    LogAll() = true;
+    Take();
+    WinShowWindow(frame, TRUE);
+    Pump();
+    std::vector<ULONG> seen;
+    for (auto& l : Take())
+        if (l.hwnd == client && (l.msg == WM_ERASEBACKGROUND || l.msg == WM_PAINT))
+            seen.push_back(l.msg);
+    EXPECT_EQ(seen, (std::vector<ULONG>{WM_ERASEBACKGROUND, WM_PAINT}));
+    LogAll() = false;
+}
+
+TEST_F(FrameTest, KeyboardMoveAndSizeStepByEightAndEscapeRestores) {
+    HWND client = 0;
+    HWND frame = MakeFrame(kMainFlags, &client);
+    WinSetWindowPos(frame, HWND_TOP, 100, 100, 200, 100,
+                    SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+    Pump();
+    WinSendMsg(frame, WM_SYSCOMMAND, MP2(SC_MOVE, 0), 0);
+    PlxInjectKey(VK_RIGHT, nullptr, 0, TRUE);
+    PlxInjectKey(VK_RIGHT, nullptr, 0, TRUE);
+    PlxInjectKey(VK_UP, nullptr, 0, TRUE);
+    PlxInjectKey(VK_NEWLINE, nullptr, 0, TRUE);
+    Pump();
+    EXPECT_EQ(Pos(frame).x, 116);
+    EXPECT_EQ(Pos(frame).y, 108);
+    EXPECT_TRUE(Take(WM_CHAR).empty()); // tracking keys never reach the program
+    WinSendMsg(frame, WM_SYSCOMMAND, MP2(SC_SIZE, 0), 0);
+    PlxInjectKey(VK_RIGHT, nullptr, 0, TRUE);
+    Pump();
+    EXPECT_EQ(Pos(frame).cx, 208);
+    PlxInjectKey(VK_ESC, nullptr, 0, TRUE);
+    Pump();
+    EXPECT_EQ(Pos(frame).cx, 200);
+    EXPECT_EQ(Pos(frame).x, 116);
+}
+
 } // namespace
