@@ -22,8 +22,14 @@ Window* Find(HWND hwnd) {
         hwnd = s.desktop;
     if (hwnd == 0)
         return nullptr;
+    if (hwnd == s.cachedHwnd)
+        return s.cachedWindow;
     auto it = s.windows.find(hwnd);
-    return it == s.windows.end() ? nullptr : it->second.get();
+    if (it == s.windows.end())
+        return nullptr;
+    s.cachedHwnd = hwnd;
+    s.cachedWindow = it->second.get();
+    return s.cachedWindow;
 }
 
 Window* FindOrFail(HWND hwnd, const char* call) {
@@ -52,6 +58,8 @@ MRESULT DesktopProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void ResetSession() {
     Session& s = S();
     s.windows.clear();
+    s.cachedHwnd = 0;
+    s.cachedWindow = nullptr;
     s.desktop = 0;
     s.posted.clear();
     s.input.clear();

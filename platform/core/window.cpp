@@ -508,6 +508,8 @@ BOOL WinDestroyWindow(HWND hwnd) {
         auto found = s.windows.find(*it);
         doomed.push_back(std::move(found->second));
         s.windows.erase(found);
+        s.cachedHwnd = 0;
+        s.cachedWindow = nullptr;
     }
     // Frames re-lay out when their menu bar goes.
     if (!doomed.empty()) {

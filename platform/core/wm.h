@@ -130,6 +130,10 @@ struct Session {
     std::vector<std::pair<HPS, HWND>> getSpaces; // spaces of WinGetPS, for Terminate
     LONG (*menuBarHeight)(HWND menu, LONG width) = nullptr;
     bool inTerminate = false;
+    // The last window looked up (messages mostly go to the same window many times in a row);
+    // cleared whenever a window is removed.
+    HWND cachedHwnd = 0;
+    Window* cachedWindow = nullptr;
     bool flushNeeded = false; // some surface is damaged or some frame must redraw its parts
 };
 
