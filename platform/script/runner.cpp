@@ -1,5 +1,7 @@
 #include "platform/script/runner.h"
 
+#include "platform/core/trace.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,8 +32,13 @@ ScriptRunner::ScriptRunner(std::string name, std::vector<ParsedStep> steps,
 display::IdleAnswer ScriptRunner::OnIdle(uint64_t deadline) {
     while (!failed_ && next_ < steps_.size()) {
         ParsedStep& current = steps_[next_];
-        if (!stepStarted_ && current.step->IsInput())
-            context_.backend().AdvanceClock(ScriptContext::kStepGap);
+        if (!stepStarted_) {
+            if (current.step->IsInput())
+                context_.backend().AdvanceClock(ScriptContext::kStepGap);
+            Trace("script", "%s:%d: step %zu at %llu ms: %s", name_.c_str(), current.line,
+                  next_ + 1, static_cast<unsigned long long>(context_.backend().Now()),
+                  current.source.c_str());
+        }
         stepStarted_ = true;
         std::string message;
         switch (current.step->Perform(context_, deadline, message)) {
@@ -62,6 +69,10 @@ display::IdleAnswer ScriptRunner::OnIdle(uint64_t deadline) {
             return display::IdleAnswer::End;
         }
         }
+    }
+    if (!failed_ && !doneReported_) {
+        doneReported_ = true;
+        Trace("script", "%s: all %zu steps done; no more input", name_.c_str(), steps_.size());
     }
     return display::IdleAnswer::End;
 }

@@ -41,6 +41,7 @@ private:
     size_t next_ = 0;
     bool stepStarted_ = false;
     bool failed_ = false;
+    bool doneReported_ = false;
     FailureHandler onFailure_;
 };
 
