@@ -1,8 +1,11 @@
 #include "platform/fonts/catalogue.h"
 
+#include "platform/core/trace.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -59,6 +62,9 @@ const Alias* FindAlias(std::string_view family) {
 FcConfig* Config() {
     static FcConfig* config = [] {
         FcInit();
+        // Nothing of fontconfig's is kept past a call (the catalogue copies what it needs), so
+        // its state can be freed at exit; leak checkers then stay quiet.
+        std::atexit(FcFini);
         return FcConfigGetCurrent();
     }();
     return config;
@@ -128,7 +134,7 @@ ResolvedFace MatchFamily(const char* family, bool bold, bool italic) {
 // the plain ones, then "Bold" and "Italic" from its design, so that every listed name reads back
 // to the same face through SplitFaceName.
 std::string StyleWords(const ResolvedFace& face, const std::string& style) {
-    static const char* const kDropped[] = {"regular", "book", "normal", "roman",
+    static const char* const kDropped[] = {"regular", "book",   "normal", "roman",
                                            "bold",    "italic", "oblique"};
     std::string words;
     size_t pos = 0;
@@ -198,6 +204,8 @@ Catalogue& TheCatalogue() {
             if (!duplicate)
                 c->listed.push_back(face);
         }
+        Trace("fonts", "catalogue: %zu faces listed; sans-serif is %s", c->listed.size(),
+              c->sans.file.empty() ? "missing" : c->sans.file.c_str());
         return c;
     }();
     return *catalogue;

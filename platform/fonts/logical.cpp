@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
 #include <unordered_map>
 
 namespace kova::pm::fonts {
@@ -157,6 +158,40 @@ namespace kova::pm {
 
 void ReleasePSFonts(HPS hps) {
     fonts::RemoveLogicalFont(hps, LCID_ALL);
+}
+
+bool SelectPresParamFont(HPS hps, const char* fontNameSize) {
+    PresentationSpace* ps = LookupPS(hps);
+    if (!ps || !fontNameSize)
+        return false;
+    const char* dot = std::strchr(fontNameSize, '.');
+    if (!dot || dot == fontNameSize || dot - fontNameSize > 4 || dot[1] == '\0')
+        return false;
+    int points = 0;
+    for (const char* p = fontNameSize; p < dot; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        points = points * 10 + (*p - '0');
+    }
+    if (points < 1)
+        return false;
+    std::string face(dot + 1);
+    fonts::FaceNameParts parts = fonts::SplitFaceName(face);
+    fonts::LogicalFont font;
+    font.attrs.usRecordLength = sizeof(FATTRS);
+    font.attrs.usCodePage = 850;
+    font.attrs.fsSelection = static_cast<USHORT>((parts.boldWord ? FATTR_SEL_BOLD : 0) |
+                                                 (parts.italicWord ? FATTR_SEL_ITALIC : 0));
+    fonts::CopyName(font.attrs.szFacename, face);
+    font.face = fonts::ResolveFace(face, false, false);
+    if (font.face.file.empty())
+        return false;
+    fonts::DefineLogicalFont(hps, kPresParamLcid, font);
+    auto side = static_cast<FIXED>(fonts::PointsToPixels(points, DeviceDpi()) << 16);
+    ps->attrs.charSet = kPresParamLcid;
+    ps->attrs.charBox = SIZEF{side, side};
+    ps->attrs.charBoxSet = true;
+    return true;
 }
 
 } // namespace kova::pm

@@ -1,7 +1,8 @@
 #ifndef KOVA_PLATFORM_FONTS_PS_FONTS_H
 #define KOVA_PLATFORM_FONTS_PS_FONTS_H
 
-// Font state kept per presentation space (the logical fonts 1..254 it defined).
+// Font state kept per presentation space (the logical fonts 1..254 it defined), and the layer's
+// own way to draw in a presentation-parameter font.
 
 #include "platform/pm_base.h"
 
@@ -9,6 +10,15 @@ namespace kova::pm {
 
 // Drops every logical font defined in the space; called when the space is destroyed.
 void ReleasePSFonts(HPS hps);
+
+// The id under which SelectPresParamFont defines its font: outside 1..254, so it never clashes
+// with a program's logical fonts.
+constexpr LONG kPresParamLcid = 1000;
+
+// Makes the font a PP_FONTNAMESIZE value names ("<points>.<face>", e.g. "10.Helv" or
+// "12.Tms Rmn Bold") current in the space, at that size, for the layer's own drawing (controls,
+// dialogs). False, leaving the space unchanged, for a bad space or a malformed value.
+bool SelectPresParamFont(HPS hps, const char* fontNameSize);
 
 } // namespace kova::pm
 

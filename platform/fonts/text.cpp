@@ -38,20 +38,22 @@ LONG GpiCharStringAt(HPS hps, const POINTL* start, LONG count, const char* text)
         advance = realised.Advance(text, size_t(count));
         WindowSurface surface;
         if (QueryWindowSurface(ps->hwnd, surface)) {
+            // Everything is measured and rendered before the first call out of this module, so
+            // nothing below depends on font caches surviving it.
             const FontSizeMetrics& m = realised.Metrics();
-            if (BackMixOverpaints(*ps) && advance > 0) {
-                RECTL cell{origin.x, origin.y - m.descender, ClampToLong(origin.x + advance),
-                           origin.y + m.ascender};
-                PSFillRect(hps, cell, BackgroundRGB(*ps), FM_OVERPAINT);
-            }
+            RECTL cell{origin.x, origin.y - m.descender, ClampToLong(origin.x + advance),
+                       origin.y + m.ascender};
             RECTL bounds{0, 0, surface.width, surface.height};
             TextMask mask = RenderTextMask(realised, origin, text, size_t(count),
                                            (font.requested & FATTR_SEL_UNDERSCORE) != 0,
                                            (font.requested & FATTR_SEL_STRIKEOUT) != 0, bounds);
+            uint32_t foreground = ForegroundRGB(*ps);
+            LONG mix = EffectiveMix(*ps);
+            if (BackMixOverpaints(*ps) && advance > 0)
+                PSFillRect(hps, cell, BackgroundRGB(*ps), FM_OVERPAINT);
             if (mask.width > 0 && mask.height > 0)
                 PSDrawCoverage(hps, mask.left, mask.top, mask.width, mask.height,
-                               mask.coverage.data(), mask.width, ForegroundRGB(*ps),
-                               EffectiveMix(*ps));
+                               mask.coverage.data(), mask.width, foreground, mix);
         }
     }
     // The space may have gone while drawing told the window manager; look it up again.

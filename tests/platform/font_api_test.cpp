@@ -1,3 +1,4 @@
+#include "platform/fonts/ps_fonts.h"
 #include "tests/platform/font_fixture.h"
 
 #include <string>
@@ -290,4 +291,30 @@ TEST_F(FontApi, StaleAndForgedSpacesFailCleanlyWithAnErrorRecord) {
         EXPECT_FALSE(GpiQueryTextBox(bad, 3, "abc", TXTBOX_COUNT, pts));
         EXPECT_EQ(WinGetLastError(hab), Err(PMERR_INVALID_HPS));
     }
+}
+
+TEST_F(FontApi, PresentationParameterFontsAreSelectedAtTheirSize) {
+    ASSERT_TRUE(kova::pm::SelectPresParamFont(hps, "12.Courier"));
+    FONTMETRICS m = Metrics();
+    EXPECT_STREQ(m.szFacename, "Courier");
+    EXPECT_EQ(m.lEmHeight, 15);
+    EXPECT_EQ(m.fsType & FMTYPE_FIXED, FMTYPE_FIXED);
+    ASSERT_TRUE(kova::pm::SelectPresParamFont(hps, "8.Helv Bold"));
+    m = Metrics();
+    EXPECT_STREQ(m.szFacename, "Helv Bold");
+    EXPECT_EQ(m.lEmHeight, 10);
+    EXPECT_EQ(m.fsSelection, FATTR_SEL_BOLD);
+    // A program's ids are untouched by the layer's own font.
+    FATTRS helv = Attrs("Tms Rmn");
+    ASSERT_EQ(GpiCreateLogFont(hps, nullptr, 1, &helv), FONT_MATCH);
+    ASSERT_TRUE(kova::pm::SelectPresParamFont(hps, "10.Helv"));
+    ASSERT_TRUE(GpiSetCharSet(hps, 1));
+    EXPECT_STREQ(Metrics().szFacename, "Tms Rmn");
+
+    ASSERT_TRUE(GpiSetCharSet(hps, 0));
+    for (const char* bad : {"Helv", ".Helv", "10.", "x1.Helv", "0.Helv", "12345.Helv"})
+        EXPECT_FALSE(kova::pm::SelectPresParamFont(hps, bad)) << bad;
+    EXPECT_FALSE(kova::pm::SelectPresParamFont(hps, nullptr));
+    EXPECT_FALSE(kova::pm::SelectPresParamFont(0x7FFFFFF0, "10.Helv"));
+    EXPECT_EQ(GpiQueryCharSet(hps), 0);
 }
