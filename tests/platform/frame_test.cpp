@@ -3,6 +3,8 @@
 
 #include "core_fixture.h"
 
+#include "platform/display/png.h"
+
 namespace {
 
 using kova::pm::display::Picture;
@@ -328,6 +330,49 @@ TEST_F(FrameTest, KeyboardMoveAndSizeStepByEightAndEscapeRestores) {
     Pump();
     EXPECT_EQ(Pos(frame).cx, 200);
     EXPECT_EQ(Pos(frame).x, 116);
+}
+
+uint64_t Fnv(const Picture& p) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t px : p.pixels)
+        for (int i = 0; i < 4; ++i) {
+            h ^= (px >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
+// The frame's own drawing (no title text, so no font takes part) against its reviewed checksum;
+// a mismatch leaves the actual picture in the working folder for review.
+TEST_F(FrameTest, FramePartsMatchTheirReviewedPicture) {
+    struct Case {
+        ULONG flags;
+        bool active;
+        uint64_t sum;
+    } cases[] = {
+        {kMainFlags, true, 0x139bb61031c90b23ull},
+        {kMainFlags, false, 0xc8b9719af4b4aa23ull},
+        {FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, true, 0x7a287f72a8a4c853ull},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        HWND client = 0;
+        HWND frame = MakeFrame(c.flags, &client, "");
+        WinSetWindowPos(frame, HWND_TOP, 10, 10, 120, 80,
+                        SWP_SIZE | SWP_MOVE | SWP_SHOW | (c.active ? SWP_ACTIVATE : 0));
+        Pump();
+        Picture pic;
+        ASSERT_TRUE(PlxCaptureWindow(frame, &pic));
+        const uint64_t sum = Fnv(pic);
+        if (sum != c.sum) {
+            const std::string name = "frame_parts_" + std::to_string(n) + ".png";
+            kova::pm::display::WritePng(name, pic);
+            ADD_FAILURE() << "case " << n << ": checksum " << std::hex << sum << ", picture in "
+                          << name;
+        }
+        WinDestroyWindow(frame);
+        ++n;
+    }
 }
 
 } // namespace
