@@ -16,6 +16,9 @@ struct PredefinedClass {
     PFNWP proc = nullptr;
     ULONG classStyle = 0;
     void (*destroyState)(HWND hwnd) = nullptr; // after WM_DESTROY, before the window is freed
+    // The mouse wheel is no message: the window under the pointer, or its nearest ancestor whose
+    // class has this, scrolls itself (`notches` > 0 away from the user).
+    void (*wheel)(HWND hwnd, LONG notches) = nullptr;
 };
 
 // `number` is the WC_* number (1..0xFFFF). Replaces an earlier registration.
@@ -24,6 +27,24 @@ void RegisterPredefinedClass(ULONG number, const PredefinedClass& cls);
 // The frame asks how high its menu bar (child FID_MENU) is at a given width; the menu module
 // installs this. Without it a menu bar is 20 pixels high.
 void SetMenuBarHeightQuery(LONG (*query)(HWND menu, LONG width));
+
+// Keys seen before they are queued, for the active frame's system keys that belong to menus
+// (F10, Alt alone, Alt+letter, Alt+Space). `vk` and `ch` as in WM_CHAR (virtual key, code page
+// 850 character), `flags` the KC_* flags. Answers true when it used the key (it is then not
+// queued). Installed by the menu module.
+using FrameKeyHook = bool (*)(HWND activeFrame, USHORT flags, USHORT ch, USHORT vk);
+void SetFrameKeyHook(FrameKeyHook hook);
+
+// While set, keyboard input goes to this window instead of the focus window (a tracking menu
+// takes the keys without taking the focus). 0 ends it. The window must stay alive; destroying it
+// ends the grab.
+void SetKeyboardGrab(HWND hwnd);
+HWND QueryKeyboardGrab();
+
+// While set, mouse and keyboard input for windows outside this window's tree is discarded (a
+// modal dialog of the layer). 0 ends it; nested dialogs save and restore the previous value.
+void SetModalWindow(HWND hwnd);
+HWND QueryModalWindow();
 
 } // namespace kova::pm
 

@@ -1,6 +1,7 @@
 // Messages and the loop: sending, posting, the queue, timers, input routing from backend events,
 // double clicks, focus and activation, capture, key state and the pointer.
 
+#include "platform/core/classes.h"
 #include "platform/core/handles.h"
 #include "platform/core/trace.h"
 #include "platform/core/wm.h"
@@ -68,6 +69,10 @@ void RouteMouse(ULONG msg, const display::Event& e, USHORT vk, bool down) {
     Window* t = Find(target);
     if (!t)
         return;
+    if (s.modal && Find(s.modal) && !IsDescendant(t, s.modal)) {
+        Trace("input", "discard %04lx outside the modal window", (unsigned long)msg);
+        return;
+    }
     if (!IsEnabledChain(t)) {
         Trace("input", "discard %04lx for disabled %08x", (unsigned long)msg, target);
         return;
@@ -194,8 +199,19 @@ void RouteKey(const display::Event& e) {
     in.modsAfter = ModsAfterKey(e.modifiers, vk, !up);
     in.vk = vk;
     in.down = !up;
-    HWND target = s.focus;
+    if (s.frameKeyHook && !up) {
+        if (Window* active = Find(s.active);
+            active && active->frame && (!s.modal || IsDescendant(active, s.modal))) {
+            if (s.frameKeyHook(active->hwnd, flags, ch, vk)) {
+                ApplyKeyState(in);
+                return;
+            }
+        }
+    }
+    HWND target = Find(s.keyboardGrab) ? s.keyboardGrab : s.focus;
     Window* t = Find(target);
+    if (t && s.modal && Find(s.modal) && !IsDescendant(t, s.modal))
+        t = nullptr;
     if (!t) {
         // Without a focus window the key is lost, but the key state still follows it.
         ApplyKeyState(in);
@@ -289,9 +305,20 @@ void ProcessBackendEvent(const display::Event& e) {
         RouteMouse(down ? base : base + 1, e, static_cast<USHORT>(VK_BUTTON1 + e.button - 1), down);
         break;
     }
-    case EventType::Wheel:
+    case EventType::Wheel: {
         s.pointer = e.pos;
+        Window* w = Find(s.capture ? s.capture : HitTestDesktop(e.pos.x, e.pos.y));
+        if (w && s.modal && Find(s.modal) && !IsDescendant(w, s.modal))
+            break;
+        for (; w && !w->isDesktop; w = Find(w->parent)) {
+            if (auto wheel = PredefinedWheel(w->cls.predefined)) {
+                if (IsEnabledChain(w))
+                    wheel(w->hwnd, e.wheel);
+                break;
+            }
+        }
         break;
+    }
     case EventType::KeyPressed:
     case EventType::KeyReleased:
         if (FrameTrackKey(e))
@@ -722,3 +749,29 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM) {
         return 0;
     }
 }
+
+namespace kova::pm {
+
+void SetFrameKeyHook(FrameKeyHook hook) {
+    core::S().frameKeyHook = hook;
+}
+
+void SetKeyboardGrab(HWND hwnd) {
+    core::S().keyboardGrab = core::Resolve(hwnd);
+}
+
+HWND QueryKeyboardGrab() {
+    core::Session& s = core::S();
+    return core::Find(s.keyboardGrab) ? s.keyboardGrab : 0;
+}
+
+void SetModalWindow(HWND hwnd) {
+    core::S().modal = core::Resolve(hwnd);
+}
+
+HWND QueryModalWindow() {
+    core::Session& s = core::S();
+    return core::Find(s.modal) ? s.modal : 0;
+}
+
+} // namespace kova::pm

@@ -302,6 +302,14 @@ void DestroyAllWindows() {
 
 namespace kova::pm {
 
+void (*core::PredefinedWheel(ULONG number))(HWND, LONG) {
+    if (!number)
+        return nullptr;
+    auto& table = core::predefinedClasses();
+    auto it = table.find(number);
+    return it == table.end() ? nullptr : it->second.wheel;
+}
+
 void RegisterPredefinedClass(ULONG number, const PredefinedClass& cls) {
     core::predefinedClasses()[number] = cls;
 }

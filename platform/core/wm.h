@@ -134,7 +134,10 @@ struct Session {
     // cleared whenever a window is removed.
     HWND cachedHwnd = 0;
     Window* cachedWindow = nullptr;
-    bool flushNeeded = false; // some surface is damaged or some frame must redraw its parts
+    bool flushNeeded = false;
+    HWND keyboardGrab = 0;
+    bool (*frameKeyHook)(HWND, USHORT, USHORT, USHORT) = nullptr;
+    HWND modal = 0; // some surface is damaged or some frame must redraw its parts
 };
 
 Session& S();
@@ -167,6 +170,7 @@ void SetGeometry(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, bool move, bool si
 void DestroyAllWindows();
 void SyncSurfaceOrder();
 HWND HitTestDesktop(LONG x, LONG y);
+void (*PredefinedWheel(ULONG number))(HWND, LONG);
 void UpdateSurfaceVisibility(Window* top);
 
 // Messages (queue.cpp).

@@ -3,7 +3,9 @@
 
 #include "core_fixture.h"
 
+#include "platform/core/classes.h"
 #include "platform/core/trace.h"
+#include "platform/display/backend.h"
 
 #include <unistd.h>
 
@@ -350,6 +352,82 @@ TEST_F(CoreQueueTest, TraceChannelsWriteToStandardError) {
     EXPECT_NE(out.find("[paint] WM_PAINT"), std::string::npos) << out;
     EXPECT_EQ(out.find("[input]"), std::string::npos);
     EXPECT_FALSE(kova::pm::TraceEnabled("queue"));
+}
+
+HWND wheelWindow = 0;
+LONG wheelNotches = 0;
+USHORT hookedVk = 0;
+
+TEST_F(CoreQueueTest, HooksForMenusDialogsAndTheWheel) {
+    HWND main = Make(HWND_DESKTOP, 0, 0, 100, 100);
+    HWND other = Make(HWND_DESKTOP, 200, 0, 100, 100);
+    HWND list =
+        WinCreateWindow(main, WC_LISTBOX, "", WS_VISIBLE, 10, 10, 50, 50, main, HWND_TOP, 3, 0, 0);
+    ASSERT_NE(list, 0u);
+    kova::pm::PredefinedClass lb;
+    lb.proc = RecorderProc;
+    lb.wheel = [](HWND h, LONG n) {
+        wheelWindow = h;
+        wheelNotches = n;
+    };
+    kova::pm::RegisterPredefinedClass(PredefinedClassNumber(WC_LISTBOX), lb);
+    WinSetFocus(HWND_DESKTOP, main);
+    Pump();
+    Take();
+    // The wheel scrolls the control under the pointer, without a message.
+    PlxInjectPointerMove(20, 20);
+    kova::pm::display::Event e;
+    e.type = kova::pm::display::EventType::Wheel;
+    e.pos = POINTL{20, 20};
+    e.wheel = -2;
+    kova::pm::display::ActiveDisplay()->Inject(e);
+    Pump();
+    EXPECT_EQ(wheelWindow, list);
+    EXPECT_EQ(wheelNotches, -2);
+    // A keyboard grab takes the keys without moving the focus.
+    kova::pm::SetKeyboardGrab(other);
+    PlxInjectKey(0, "k", 0, TRUE);
+    Pump();
+    auto log = Take(WM_CHAR);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].hwnd, other);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), main);
+    kova::pm::SetKeyboardGrab(0);
+    // A modal window: input elsewhere is discarded.
+    kova::pm::SetModalWindow(other);
+    PlxInjectClick(50, 50, 1);
+    PlxInjectKey(0, "k", 0, TRUE);
+    PlxInjectClick(250, 50, 1);
+    Pump();
+    log = Take();
+    ASSERT_FALSE(log.empty());
+    for (const Logged& l : log)
+        if (l.msg != WM_SETFOCUS) // the press on `other` activates it
+            EXPECT_EQ(l.hwnd, other) << l;
+    kova::pm::SetModalWindow(0);
+    EXPECT_EQ(kova::pm::QueryModalWindow(), 0u);
+    kova::pm::RegisterPredefinedClass(PredefinedClassNumber(WC_LISTBOX), {});
+}
+
+TEST_F(CoreQueueTest, FrameKeyHookSeesKeysOfTheActiveFrameFirst) {
+    ULONG fl = FCF_TITLEBAR | FCF_SYSMENU;
+    HWND client = 0;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, "Recorder", "", 0, 0, 1, &client);
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 100, 100, SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    kova::pm::SetFrameKeyHook([](HWND, USHORT, USHORT, USHORT vk) {
+        hookedVk = vk;
+        return vk == VK_F10;
+    });
+    Pump();
+    Take();
+    PlxInjectKey(VK_F10, nullptr, 0, TRUE);
+    PlxInjectKey(VK_F2, nullptr, 0, TRUE);
+    Pump();
+    auto log = Take(WM_CHAR);
+    kova::pm::SetFrameKeyHook(nullptr);
+    ASSERT_EQ(log.size(), 1u); // F10 was used by the hook
+    EXPECT_EQ(MPHI(log[0].mp2), VK_F2);
+    EXPECT_EQ(hookedVk, VK_F2);
 }
 
 } // namespace
