@@ -196,4 +196,33 @@ TEST(ScriptDeathTest, AFailedCheckEndsTheProgramWithStatusOne) {
                 "script death.kvs:1: step 1 \"check pixel 0 0 123456\" failed: the pixel is");
 }
 
+TEST(ScriptDeathTest, AScriptThatCannotRunEndsTheProgramWithStatusTwo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A name without the process id, so the death test's child writes and reads the same file.
+    const std::string bad = "script_core_bad.kvs";
+    {
+        std::ofstream out(bad);
+        out << "click 1 1\nclick 1\n";
+    }
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/nonexistent/tour.kvs", "script /nonexistent/tour.kvs: cannot be read"},
+        {bad, "script script_core_bad.kvs:2: click: a position needs X and Y"},
+    };
+    for (const Case& c : cases) {
+        const auto run = [&c] {
+            setenv("KOVA_DISPLAY", "headless", 1);
+            setenv("KOVA_SCRIPT", c.path.c_str(), 1);
+            display::CloseDisplay();
+            display::OpenDisplay();
+            std::exit(0);
+        };
+        EXPECT_EXIT(run(), ::testing::ExitedWithCode(2), c.message);
+    }
+    std::filesystem::remove(bad);
+}
+
 } // namespace
