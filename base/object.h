@@ -4,6 +4,7 @@
 // The root of every class of the library: class identity, comparisons, a text form, copying,
 // persistence hooks and the change protocol (pre-change approval and change notification).
 
+#include <concepts>
 #include <iosfwd>
 
 #include "base/memory.h"
@@ -80,6 +81,20 @@ public:
 private:
     CL_ClientRecord* clients = nullptr;
 };
+
+// Two objects of derived classes compare through the virtual operations. Without these, the
+// member operator==(const CL_Object&) and its reversed form would be equally good candidates for
+// two objects of one derived class, and C++20 calls that ambiguous.
+template <class L, class R>
+requires std::derived_from<L, CL_Object> && std::derived_from<R, CL_Object>
+bool operator==(const L& l, const R& r) {
+    return static_cast<const CL_Object&>(l) == static_cast<const CL_Object&>(r);
+}
+template <class L, class R>
+requires std::derived_from<L, CL_Object> && std::derived_from<R, CL_Object>
+bool operator!=(const L& l, const R& r) {
+    return static_cast<const CL_Object&>(l) != static_cast<const CL_Object&>(r);
+}
 
 std::ostream& operator<<(std::ostream& s, const CL_Object& o);
 std::istream& operator>>(std::istream& s, CL_Object& o);
