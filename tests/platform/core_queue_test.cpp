@@ -401,9 +401,11 @@ TEST_F(CoreQueueTest, HooksForMenusDialogsAndTheWheel) {
     Pump();
     log = Take();
     ASSERT_FALSE(log.empty());
-    for (const Logged& l : log)
-        if (l.msg != WM_SETFOCUS) // the press on `other` activates it
+    for (const Logged& l : log) {
+        if (l.msg != WM_SETFOCUS) { // the press on `other` activates it
             EXPECT_EQ(l.hwnd, other) << l;
+        }
+    }
     kova::pm::SetModalWindow(0);
     EXPECT_EQ(kova::pm::QueryModalWindow(), 0u);
     kova::pm::RegisterPredefinedClass(PredefinedClassNumber(WC_LISTBOX), {});
