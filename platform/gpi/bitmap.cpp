@@ -5,6 +5,7 @@
 #include "platform/gpi/region.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -40,6 +41,14 @@ constexpr int64_t kMaxPixels = int64_t{1} << 26;
 size_t RowBytes(LONG cx, USHORT bitCount) {
     size_t bits = static_cast<size_t>(cx) * bitCount;
     return ((bits + 31) / 32) * 4;
+}
+
+// The source pixel sampled at the centre of target pixel `offset` (of `targetSize`), as a
+// double so absurd rectangles cannot overflow; callers range-check it.
+double SourceIndex(int64_t sourceStart, int64_t offset, int64_t sourceSize, int64_t targetSize) {
+    return std::floor(static_cast<double>(sourceStart) +
+                      (2.0 * static_cast<double>(offset) + 1.0) * static_cast<double>(sourceSize) /
+                          (2.0 * static_cast<double>(targetSize)));
 }
 
 uint32_t TableColour(const BITMAPINFO2* info, uint32_t index) {
@@ -154,16 +163,17 @@ LONG GpiWCBitBlt(HPS hps, HBITMAP bitmap, LONG count, const POINTL* points, LONG
         // Source column of each target column (centre sampling), -1 outside the bitmap.
         columns.assign(static_cast<size_t>(r.xRight - r.xLeft), -1);
         for (LONG x = r.xLeft; x < r.xRight; ++x) {
-            int64_t sx = sx0 + ((2 * (int64_t{x} - dst.xLeft) + 1) * sw) / (2 * tw);
+            double sx = SourceIndex(sx0, int64_t{x} - dst.xLeft, sw, tw);
             if (sx >= 0 && sx < b->cx)
-                columns[static_cast<size_t>(x - r.xLeft)] = sx;
+                columns[static_cast<size_t>(x - r.xLeft)] = static_cast<int64_t>(sx);
         }
         bool any = false;
         for (LONG y = r.yBottom; y < r.yTop; ++y) {
-            int64_t sy = sy0 + ((2 * (int64_t{y} - dst.yBottom) + 1) * sh) / (2 * th);
+            double sy = SourceIndex(sy0, int64_t{y} - dst.yBottom, sh, th);
             if (sy < 0 || sy >= b->cy)
                 continue;
-            const uint32_t* srcRow = b->pixels.data() + static_cast<size_t>(sy) * b->cx;
+            const uint32_t* srcRow =
+                b->pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(b->cx);
             uint32_t* row = s.pixels + static_cast<ptrdiff_t>(s.height - 1 - y) * s.stride;
             for (LONG x = r.xLeft; x < r.xRight; ++x) {
                 int64_t sx = columns[static_cast<size_t>(x - r.xLeft)];

@@ -32,7 +32,8 @@ void StrokeFromCurrent(PresentationSpace& ps, std::vector<POINTL>& path) {
         RasterTarget target;
         if (gpi::BeginDraw(ps, target)) {
             SpanSet spans;
-            StrokePath(path, ps.attrs.lineType, &ps.dashPosition, PenWidth(ps), spans);
+            const RECTL sight{-300, -300, target.surface.width + 300, target.surface.height + 300};
+            StrokePath(path, ps.attrs.lineType, &ps.dashPosition, PenWidth(ps), spans, &sight);
             spans.Normalize();
             DrawSpans(target, spans, ForegroundRGB(ps), EffectiveMix(ps));
             gpi::EndDraw(ps, target);
@@ -214,7 +215,7 @@ LONG GpiBox(HPS hps, LONG control, const POINTL* corner, LONG hRound, LONG vRoun
             std::vector<POINTL> path;
             BoxOutlinePath(a, *corner, hRound, vRound, path, &bounds);
             uint32_t dash = 0;
-            StrokePath(path, ps->attrs.lineType, &dash, PenWidth(*ps), spans);
+            StrokePath(path, ps->attrs.lineType, &dash, PenWidth(*ps), spans, &bounds);
         }
         FillSpans(*ps, spans);
     }
@@ -278,7 +279,7 @@ LONG GpiFullArc(HPS hps, LONG control, FIXED multiplier) {
             FillFigures({ring}, false, spans, &bounds);
         if ((control & DRO_OUTLINE) && ps->attrs.lineType != LINETYPE_INVISIBLE) {
             uint32_t dash = 0;
-            StrokePath(ring, ps->attrs.lineType, &dash, PenWidth(*ps), spans);
+            StrokePath(ring, ps->attrs.lineType, &dash, PenWidth(*ps), spans, &bounds);
         }
         FillSpans(*ps, spans);
     }
@@ -327,7 +328,7 @@ LONG GpiEndArea(HPS hps) {
                 for (size_t i = 0; i < fig.size(); ++i)
                     TraceLine(fig[i], fig[(i + 1) % fig.size()], path, &bounds);
                 uint32_t dash = 0;
-                StrokePath(path, ps->attrs.lineType, &dash, PenWidth(*ps), spans);
+                StrokePath(path, ps->attrs.lineType, &dash, PenWidth(*ps), spans, &bounds);
             }
         }
         FillSpans(*ps, spans);

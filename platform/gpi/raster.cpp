@@ -118,7 +118,7 @@ void DrawSpans(RasterTarget& target, const SpanSet& spans, uint32_t rgb, LONG mi
             if (s.y < c.yBottom || s.y >= c.yTop)
                 continue;
             LONG x0 = std::max(s.x0, c.xLeft);
-            LONG x1 = std::min(s.x1 + 1, c.xRight);
+            LONG x1 = static_cast<LONG>(std::min<int64_t>(int64_t{s.x1} + 1, c.xRight));
             if (x0 >= x1)
                 continue;
             uint32_t* run = RowAt(target.surface, s.y) + x0;
@@ -169,7 +169,11 @@ void DrawCoverage(RasterTarget& target, LONG left, LONG top, LONG width, LONG he
     bool blend = (mix == FM_OVERPAINT || mix == FM_DEFAULT);
     MixMasks m = MasksOf(mix);
     // Window rows: the mask's row 0 is window row `top`, row i is top - i.
-    RECTL box{left, top - height + 1, left + width, top + 1};
+    auto clamp = [](int64_t v) {
+        return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX - 1));
+    };
+    RECTL box{clamp(left), clamp(int64_t{top} - height + 1), clamp(int64_t{left} + width),
+              clamp(int64_t{top} + 1)};
     for (const RECTL& c : target.clip) {
         RECTL r = IntersectRect(box, c);
         if (RectEmpty(r))
@@ -262,6 +266,12 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, do
     return true;
 }
 
+// centre + offset rounded to the nearest pixel; absurd values are held far off any screen.
+LONG ArcCoordinate(LONG centre, double offset) {
+    double v = std::floor(centre + offset + 0.5);
+    return static_cast<LONG>(std::clamp(v, -1073741824.0, 1073741824.0));
+}
+
 bool Outside(const RECTL* bounds, POINTL a, POINTL b) {
     if (!bounds)
         return false;
@@ -305,8 +315,7 @@ void TraceArc(POINTL centre, double p, double q, double r, double s, double mult
     auto toPixel = [&](double c, double sn) {
         double x = multiplier * (p * c + r * sn);
         double y = multiplier * (s * c + q * sn);
-        return POINTL{centre.x + static_cast<LONG>(std::floor(x + 0.5)),
-                      centre.y + static_cast<LONG>(std::floor(y + 0.5))};
+        return POINTL{ArcCoordinate(centre.x, x), ArcCoordinate(centre.y, y)};
     };
     auto at = [&](double degrees) {
         double t = degrees * std::numbers::pi / 180.0;
@@ -384,12 +393,14 @@ bool DashOn(LONG lineType, uint32_t position) {
 } // namespace
 
 void StrokePath(const std::vector<POINTL>& path, LONG lineType, uint32_t* dashPosition, LONG width,
-                SpanSet& out) {
+                SpanSet& out, const RECTL* bounds) {
     uint32_t pos = dashPosition ? *dashPosition : 0;
     LONG w = std::max<LONG>(1, width);
     LONG lo = (w - 1) / 2, hi = w / 2;
     for (const POINTL& pt : path) {
-        if (DashOn(lineType, pos)) {
+        bool inSight = !bounds || (pt.x >= bounds->xLeft && pt.x < bounds->xRight &&
+                                   pt.y >= bounds->yBottom && pt.y < bounds->yTop);
+        if (inSight && DashOn(lineType, pos)) {
             if (w == 1) {
                 out.AddPixel(pt.x, pt.y);
             } else {
@@ -418,12 +429,13 @@ BoxShape ShapeOf(POINTL pa, POINTL pb, LONG hRound, LONG vRound) {
     s.x1 = std::max(pa.x, pb.x);
     s.y0 = std::min(pa.y, pb.y);
     s.y1 = std::max(pa.y, pb.y);
-    LONG w = s.x1 - s.x0 + 1, h = s.y1 - s.y0 + 1;
-    LONG hr = std::min<LONG>(std::abs(hRound), w), vr = std::min<LONG>(std::abs(vRound), h);
+    int64_t w = int64_t{s.x1} - s.x0 + 1, h = int64_t{s.y1} - s.y0 + 1;
+    int64_t hr = std::min<int64_t>(std::abs(int64_t{hRound}), w);
+    int64_t vr = std::min<int64_t>(std::abs(int64_t{vRound}), h);
     // Whole-pixel semi-axes and centres: an even size gets two centre columns (rows) instead
     // of a centre between pixels, so the ellipse still reaches every side.
-    s.a = std::max<LONG>(0, (hr - 1) / 2);
-    s.b = std::max<LONG>(0, (vr - 1) / 2);
+    s.a = static_cast<LONG>(std::max<int64_t>(0, (hr - 1) / 2));
+    s.b = static_cast<LONG>(std::max<int64_t>(0, (vr - 1) / 2));
     s.rounded = s.a > 0 && s.b > 0;
     s.cxL = s.x0 + s.a;
     s.cxR = s.x1 - s.a;
@@ -459,7 +471,8 @@ void BoxFill(POINTL a, POINTL b, LONG hRound, LONG vRound, SpanSet& out, const R
         y0 = std::max(y0, bounds->yBottom - 1);
         y1 = std::min(y1, bounds->yTop);
     }
-    for (LONG y = y0; y <= y1; ++y) {
+    for (int64_t row = y0; row <= y1; ++row) {
+        const LONG y = static_cast<LONG>(row);
         LONG l, r;
         RowExtent(s, y, l, r);
         if (bounds) {
@@ -479,9 +492,17 @@ void BoxOutlinePath(POINTL a, POINTL b, LONG hRound, LONG vRound, std::vector<PO
         rowFrom = std::max(rowFrom, bounds->yBottom - 256);
         rowTo = std::min(rowTo, bounds->yTop + 256);
     }
-    for (LONG y = rowFrom; y <= rowTo; ++y) {
-        LONG l, r;
+    const LONG lo = bounds ? bounds->xLeft - 256 : INT32_MIN + 2;
+    const LONG hi = bounds ? bounds->xRight + 256 : INT32_MAX - 2;
+    auto extent = [&](LONG y, LONG& l, LONG& r) {
         RowExtent(s, y, l, r);
+        l = std::clamp(l, lo, hi);
+        r = std::clamp(r, lo, hi);
+    };
+    for (int64_t row = rowFrom; row <= rowTo; ++row) {
+        const LONG y = static_cast<LONG>(row);
+        LONG l, r;
+        extent(y, l, r);
         // Boundary: pixels of the row with a 4-neighbour outside the box.
         LONG innerL = l + 1, innerR = r - 1;
         if (y == s.y0 || y == s.y1) {
@@ -489,8 +510,8 @@ void BoxOutlinePath(POINTL a, POINTL b, LONG hRound, LONG vRound, std::vector<PO
             innerR = r;
         } else {
             LONG lb, rb, la, ra;
-            RowExtent(s, y - 1, lb, rb);
-            RowExtent(s, y + 1, la, ra);
+            extent(y - 1, lb, rb);
+            extent(y + 1, la, ra);
             innerL = std::max({innerL, lb, la});
             innerR = std::min({innerR, rb, ra});
         }
@@ -499,9 +520,9 @@ void BoxOutlinePath(POINTL a, POINTL b, LONG hRound, LONG vRound, std::vector<PO
             from = std::max(from, bounds->xLeft - 256);
             to = std::min(to, bounds->xRight + 256);
         }
-        for (LONG x = from; x <= to; ++x)
+        for (int64_t x = from; x <= to; ++x)
             if (x < innerL || x > innerR)
-                pixels.push_back(POINTL{x, y});
+                pixels.push_back(POINTL{static_cast<LONG>(x), y});
     }
     // Order round the centre, counter-clockwise from the right, so line types run along it.
     double cx = (s.x0 + s.x1) / 2.0, cy = (s.y0 + s.y1) / 2.0;
@@ -541,7 +562,9 @@ void FillFigures(const std::vector<std::vector<POINTL>>& figures, bool winding, 
             boundary.clear();
             TraceLine(a, b, boundary, bounds);
             for (const POINTL& p : boundary)
-                out.AddPixel(p.x, p.y);
+                if (!bounds || (p.x >= bounds->xLeft && p.x < bounds->xRight &&
+                                p.y >= bounds->yBottom && p.y < bounds->yTop))
+                    out.AddPixel(p.x, p.y);
             if (a.y != b.y)
                 edges.push_back(
                     Edge{double(a.x), double(a.y), double(b.x), double(b.y), b.y > a.y ? 1 : -1});
@@ -552,7 +575,8 @@ void FillFigures(const std::vector<std::vector<POINTL>>& figures, bool winding, 
         minY = std::max(minY, bounds->yBottom - 1);
         maxY = std::min(maxY, bounds->yTop);
     }
-    for (LONG y = minY; y <= maxY; ++y) {
+    for (int64_t row = minY; row <= maxY; ++row) {
+        const LONG y = static_cast<LONG>(row);
         xs.clear();
         for (const Edge& e : edges) {
             double lo = std::min(e.y0, e.y1), hi = std::max(e.y0, e.y1);

@@ -98,7 +98,7 @@ void TraceArc(POINTL centre, double p, double q, double r, double s, double mult
 // Adds the pixels of a pixel path under a line type (LINETYPE_*; the pattern position runs on
 // in *dashPosition) and a square pen `width` pixels wide.
 void StrokePath(const std::vector<POINTL>& path, LONG lineType, uint32_t* dashPosition, LONG width,
-                SpanSet& out);
+                SpanSet& out, const RECTL* bounds = nullptr);
 
 // A box with corners (x0, y0) and (x1, y1) included and corner ellipses hRound x vRound (full
 // width and height). Fill adds the interior and boundary; OutlinePath gives the boundary
