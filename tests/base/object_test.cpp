@@ -181,6 +181,16 @@ TEST_F(ObjectTest, DefaultComparisonsFollowIdentityAndAddressOrder) {
     EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(ObjectTest, DerivedObjectsCompareThroughTheVirtualOperations) {
+    Named a("same"), b("same");
+    EXPECT_TRUE(a == a);
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(a != b);
+    CL_Object plain;
+    EXPECT_FALSE(a == plain);
+    EXPECT_TRUE(plain != a);
+}
+
 TEST_F(ObjectTest, ObjectsOfDifferentClassesCompareByAddress) {
     struct Pair {
         CL_Object plain;
