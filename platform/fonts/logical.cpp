@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace kova::pm::fonts {
 
@@ -164,26 +165,61 @@ bool SelectPresParamFont(HPS hps, const char* fontNameSize) {
     PresentationSpace* ps = LookupPS(hps);
     if (!ps || !fontNameSize)
         return false;
-    const char* dot = std::strchr(fontNameSize, '.');
-    if (!dot || dot == fontNameSize || dot - fontNameSize > 4 || dot[1] == '\0')
+    std::string text(fontNameSize);
+    size_t dot = text.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > 4)
         return false;
     int points = 0;
-    for (const char* p = fontNameSize; p < dot; ++p) {
-        if (*p < '0' || *p > '9')
+    for (size_t i = 0; i < dot; ++i) {
+        if (text[i] < '0' || text[i] > '9')
             return false;
-        points = points * 10 + (*p - '0');
+        points = points * 10 + (text[i] - '0');
     }
     if (points < 1)
         return false;
-    std::string face(dot + 1);
-    fonts::FaceNameParts parts = fonts::SplitFaceName(face);
+    // Trailing components naming attributes are attributes; the rest, joined again, is the face
+    // (which may itself contain dots and spaces).
+    std::vector<std::string> parts;
+    for (size_t from = dot + 1;;) {
+        size_t next = text.find('.', from);
+        parts.push_back(text.substr(from, next == std::string::npos ? next : next - from));
+        if (next == std::string::npos)
+            break;
+        from = next + 1;
+    }
+    static const struct {
+        const char* name;
+        USHORT bit;
+    } kAttributes[] = {{"bold", FATTR_SEL_BOLD},
+                       {"italic", FATTR_SEL_ITALIC},
+                       {"underscore", FATTR_SEL_UNDERSCORE},
+                       {"strikeout", FATTR_SEL_STRIKEOUT}};
+    USHORT selection = 0;
+    while (!parts.empty()) {
+        std::string lower = parts.back();
+        for (char& c : lower)
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        USHORT bit = 0;
+        for (const auto& attribute : kAttributes)
+            if (lower == attribute.name)
+                bit = attribute.bit;
+        if (!bit)
+            break;
+        selection |= bit;
+        parts.pop_back();
+    }
+    std::string face;
+    for (size_t i = 0; i < parts.size(); ++i)
+        face += (i ? "." : "") + parts[i];
+    if (face.empty())
+        return false;
     fonts::LogicalFont font;
     font.attrs.usRecordLength = sizeof(FATTRS);
     font.attrs.usCodePage = 850;
-    font.attrs.fsSelection = static_cast<USHORT>((parts.boldWord ? FATTR_SEL_BOLD : 0) |
-                                                 (parts.italicWord ? FATTR_SEL_ITALIC : 0));
+    font.attrs.fsSelection = selection;
     fonts::CopyName(font.attrs.szFacename, face);
-    font.face = fonts::ResolveFace(face, false, false);
+    font.face = fonts::ResolveFace(face, (selection & FATTR_SEL_BOLD) != 0,
+                                   (selection & FATTR_SEL_ITALIC) != 0);
     if (font.face.file.empty())
         return false;
     fonts::DefineLogicalFont(hps, kPresParamLcid, font);

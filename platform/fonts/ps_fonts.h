@@ -15,9 +15,10 @@ void ReleasePSFonts(HPS hps);
 // with a program's logical fonts.
 constexpr LONG kPresParamLcid = 1000;
 
-// Makes the font a PP_FONTNAMESIZE value names ("<points>.<face>", e.g. "10.Helv" or
-// "12.Tms Rmn Bold") current in the space, at that size, for the layer's own drawing (controls,
-// dialogs). False, leaving the space unchanged, for a bad space or a malformed value.
+// Makes the font a PP_FONTNAMESIZE value names ("<points>.<face>[.<attribute>]...", attributes
+// Bold, Italic, Underscore, Strikeout in any case and order, e.g. "12.Times New Roman.Bold")
+// current in the space, at that size, for the layer's own drawing (controls, dialogs). False,
+// leaving the space unchanged, for a bad space or a malformed value.
 bool SelectPresParamFont(HPS hps, const char* fontNameSize);
 
 } // namespace kova::pm

@@ -294,25 +294,37 @@ TEST_F(FontApi, StaleAndForgedSpacesFailCleanlyWithAnErrorRecord) {
 }
 
 TEST_F(FontApi, PresentationParameterFontsAreSelectedAtTheirSize) {
-    ASSERT_TRUE(kova::pm::SelectPresParamFont(hps, "12.Courier"));
-    FONTMETRICS m = Metrics();
-    EXPECT_STREQ(m.szFacename, "Courier");
-    EXPECT_EQ(m.lEmHeight, 15);
-    EXPECT_EQ(m.fsType & FMTYPE_FIXED, FMTYPE_FIXED);
-    ASSERT_TRUE(kova::pm::SelectPresParamFont(hps, "8.Helv Bold"));
-    m = Metrics();
-    EXPECT_STREQ(m.szFacename, "Helv Bold");
-    EXPECT_EQ(m.lEmHeight, 10);
-    EXPECT_EQ(m.fsSelection, FATTR_SEL_BOLD);
+    struct Case {
+        const char* value;
+        const char* face;
+        LONG em;
+        USHORT selection;
+    };
+    const Case cases[] = {
+        {"12.Courier", "Courier", 15, 0},
+        {"8.Helv.Bold", "Helv", 10, FATTR_SEL_BOLD},
+        {"10.Times New Roman.Bold.Underscore.Strikeout.Italic", "Times New Roman", 13,
+         FATTR_SEL_BOLD | FATTR_SEL_UNDERSCORE | FATTR_SEL_STRIKEOUT | FATTR_SEL_ITALIC},
+        {"11.helv.italic.BOLD", "Helv", 14, FATTR_SEL_BOLD | FATTR_SEL_ITALIC},
+        {"9.No.Such.Face", "DejaVu Sans", 11, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(kova::pm::SelectPresParamFont(hps, c.value)) << c.value;
+        FONTMETRICS m = Metrics();
+        EXPECT_STREQ(m.szFacename, c.face) << c.value;
+        EXPECT_EQ(m.lEmHeight, c.em) << c.value;
+        EXPECT_EQ(m.fsSelection, c.selection) << c.value;
+    }
     // A program's ids are untouched by the layer's own font.
-    FATTRS helv = Attrs("Tms Rmn");
-    ASSERT_EQ(GpiCreateLogFont(hps, nullptr, 1, &helv), FONT_MATCH);
+    FATTRS tms = Attrs("Tms Rmn");
+    ASSERT_EQ(GpiCreateLogFont(hps, nullptr, 1, &tms), FONT_MATCH);
     ASSERT_TRUE(kova::pm::SelectPresParamFont(hps, "10.Helv"));
     ASSERT_TRUE(GpiSetCharSet(hps, 1));
     EXPECT_STREQ(Metrics().szFacename, "Tms Rmn");
 
     ASSERT_TRUE(GpiSetCharSet(hps, 0));
-    for (const char* bad : {"Helv", ".Helv", "10.", "x1.Helv", "0.Helv", "12345.Helv"})
+    for (const char* bad :
+         {"Helv", ".Helv", "10.", "x1.Helv", "0.Helv", "12345.Helv", "10.Bold", "10..Italic"})
         EXPECT_FALSE(kova::pm::SelectPresParamFont(hps, bad)) << bad;
     EXPECT_FALSE(kova::pm::SelectPresParamFont(hps, nullptr));
     EXPECT_FALSE(kova::pm::SelectPresParamFont(0x7FFFFFF0, "10.Helv"));
