@@ -8,6 +8,8 @@
 CL_ClientSet::CL_ClientSet() : members(new (std::nothrow) CL_ObjectSet) {}
 
 CL_ClientSet::~CL_ClientSet() {
+    if (destroyedDuringWalk != nullptr)
+        *destroyedDuringWalk = true;
     if (members == nullptr)
         return;
     for (long i = 0, n = members->Size(); i < n; ++i)
@@ -66,6 +68,9 @@ template <class F> bool CL_ClientSet::Walk(CL_Object&, F visit) {
     for (long i = 0; i < n; ++i)
         held[i] = members->ElementAtRank(i);
     const unsigned long before = changes;
+    bool destroyed = false;
+    bool* outer = destroyedDuringWalk;
+    destroyedDuringWalk = &destroyed;
     bool result = true;
     for (long i = 0; i < n; ++i) {
         CL_Object* entry = held[i];
@@ -78,10 +83,20 @@ template <class F> bool CL_ClientSet::Walk(CL_Object&, F visit) {
             if (!present)
                 continue;
         }
-        if (!visit(*static_cast<CL_Binding*>(entry))) {
+        const bool answer = visit(*static_cast<CL_Binding*>(entry));
+        if (destroyed)
+            break;
+        if (!answer) {
             result = false;
             break;
         }
+    }
+    if (destroyed) {
+        // Tell an enclosing walk of this same set as well.
+        if (outer != nullptr)
+            *outer = true;
+    } else {
+        destroyedDuringWalk = outer;
     }
     if (held != local)
         delete[] held;

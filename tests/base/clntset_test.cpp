@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/binding.h"
@@ -21,6 +22,10 @@ public:
             dropFrom->Remove(CL_Binding0<Client>(dropTarget, &Client::Run));
         if (addTo != nullptr)
             addTo->Add(CL_Binding0<Client>(addTarget, &Client::Run));
+        if (destroy != nullptr)
+            delete std::exchange(*destroy, nullptr);
+        if (notifyAgain != nullptr)
+            std::exchange(notifyAgain, nullptr)->NotifyClients();
         return answer;
     }
     bool Other() { return Run(); }
@@ -36,6 +41,8 @@ public:
     Client* dropTarget = nullptr;
     CL_ClientSet* addTo = nullptr;
     Client* addTarget = nullptr;
+    CL_Object** destroy = nullptr;
+    CL_Object* notifyAgain = nullptr;
 };
 
 class ClientSetTest : public ::testing::Test {
@@ -158,6 +165,31 @@ TEST_F(ClientSetTest, ABindingAddedDuringTheWalkRunsFromTheNextWalkOn) {
     b.addTo = nullptr;
     set.InvokeAll(subject);
     EXPECT_EQ(log, (std::vector<std::string>{"c", "b", "a"}));
+}
+
+// A model deleted by one of its own clients: the remaining clients of that walk do not run, and
+// nothing touches the freed client sets (the sanitizer build checks the latter).
+TEST_F(ClientSetTest, AnObjectDestroyedByItsOwnClientEndsTheWalk) {
+    CL_Object* model = new CL_Object;
+    model->AddClient(CL_Binding0<Client>(&a, &Client::Run));
+    model->AddClient(CL_Binding0<Client>(&b, &Client::Run));
+    model->AddClient(CL_Binding0<Client>(&c, &Client::Run));
+    b.destroy = &model;
+    model->NotifyClients();
+    EXPECT_EQ(model, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "b"}));
+}
+
+TEST_F(ClientSetTest, AnObjectDestroyedInsideANestedWalkEndsBothWalks) {
+    CL_Object* model = new CL_Object;
+    model->AddClient(CL_Binding0<Client>(&a, &Client::Run));
+    model->AddClient(CL_Binding0<Client>(&b, &Client::Run));
+    model->AddClient(CL_Binding0<Client>(&c, &Client::Run));
+    c.notifyAgain = model; // the outer walk runs c, whose nested walk runs c, b, a
+    a.destroy = &model;
+    model->NotifyClients();
+    EXPECT_EQ(model, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "c", "b", "a"}));
 }
 
 TEST_F(ClientSetTest, ManyBindingsAllRunInOrder) {
