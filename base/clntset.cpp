@@ -5,11 +5,25 @@
 #include "base/binding.h"
 #include "base/set.h"
 
+namespace {
+
+// The walks in progress, innermost first. A binding may destroy the set being walked (or the
+// object that owns it); the destructor marks that set's walks so they stop without touching it.
+struct WalkFrame {
+    const CL_ClientSet* set;
+    bool destroyed;
+    WalkFrame* outer;
+};
+WalkFrame* walks = nullptr;
+
+} // namespace
+
 CL_ClientSet::CL_ClientSet() : members(new (std::nothrow) CL_ObjectSet) {}
 
 CL_ClientSet::~CL_ClientSet() {
-    if (destroyedDuringWalk != nullptr)
-        *destroyedDuringWalk = true;
+    for (WalkFrame* w = walks; w != nullptr; w = w->outer)
+        if (w->set == this)
+            w->destroyed = true;
     if (members == nullptr)
         return;
     for (long i = 0, n = members->Size(); i < n; ++i)
@@ -68,9 +82,8 @@ template <class F> bool CL_ClientSet::Walk(CL_Object&, F visit) {
     for (long i = 0; i < n; ++i)
         held[i] = members->ElementAtRank(i);
     const unsigned long before = changes;
-    bool destroyed = false;
-    bool* outer = destroyedDuringWalk;
-    destroyedDuringWalk = &destroyed;
+    WalkFrame frame{this, false, walks};
+    walks = &frame;
     bool result = true;
     for (long i = 0; i < n; ++i) {
         CL_Object* entry = held[i];
@@ -84,20 +97,14 @@ template <class F> bool CL_ClientSet::Walk(CL_Object&, F visit) {
                 continue;
         }
         const bool answer = visit(*static_cast<CL_Binding*>(entry));
-        if (destroyed)
+        if (frame.destroyed)
             break;
         if (!answer) {
             result = false;
             break;
         }
     }
-    if (destroyed) {
-        // Tell an enclosing walk of this same set as well.
-        if (outer != nullptr)
-            *outer = true;
-    } else {
-        destroyedDuringWalk = outer;
-    }
+    walks = frame.outer;
     if (held != local)
         delete[] held;
     return result;

@@ -38,9 +38,6 @@ private:
     CL_ObjectSet* members;
     // Counts additions and removals, so a walk notices when a binding changed the set.
     unsigned long changes = 0;
-    // Set by the destructor when a binding destroys this set (or the object that owns it)
-    // while a walk is running, so that the walk stops without touching the set again.
-    bool* destroyedDuringWalk = nullptr;
 };
 
 #endif
