@@ -525,9 +525,10 @@ void BoxOutlinePath(POINTL a, POINTL b, LONG hRound, LONG vRound, std::vector<PO
                 pixels.push_back(POINTL{static_cast<LONG>(x), y});
     }
     // Order round the centre, counter-clockwise from the right, so line types run along it.
-    double cx = (s.x0 + s.x1) / 2.0, cy = (s.y0 + s.y1) / 2.0;
-    double sx = s.x1 > s.x0 ? 2.0 / (s.x1 - s.x0) : 1.0;
-    double sy = s.y1 > s.y0 ? 2.0 / (s.y1 - s.y0) : 1.0;
+    const double x0 = s.x0, x1 = s.x1, y0 = s.y0, y1 = s.y1;
+    double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
+    double sx = x1 > x0 ? 2.0 / (x1 - x0) : 1.0;
+    double sy = y1 > y0 ? 2.0 / (y1 - y0) : 1.0;
     auto angle = [&](const POINTL& p) {
         double t = std::atan2((p.y - cy) * sy, (p.x - cx) * sx);
         return t < 0 ? t + 2 * std::numbers::pi : t;
