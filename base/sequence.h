@@ -69,6 +69,11 @@ public:
         static_assert(sizeof(S) == SlotSize);
         return static_cast<const S*>(table[i >> SegmentShift].slots)[i & SlotMask];
     }
+    // The first slot of the segment holding slot i.
+    template <class S> S* SegmentStart(long i) {
+        static_assert(sizeof(S) == SlotSize);
+        return static_cast<S*>(table[i >> SegmentShift].slots);
+    }
     void* SlotAddress(long i) {
         return static_cast<char*>(table[i >> SegmentShift].slots) + (i & SlotMask) * SlotSize;
     }
@@ -270,6 +275,45 @@ protected:
 private:
     template <class> friend class CL_Set;
     template <class> friend class CL_Sequence;
+
+    // A slot position that steps one slot at a time, finding the next segment only when it
+    // crosses into it. Positions outside the storage are never dereferenced.
+    struct SlotCursor {
+        SlotCursor(CL_SegmentedArray* s, long k) : storage(s) { Seek(k); }
+        void Seek(long k) {
+            i = k;
+            if (k < 0 || k >= storage->Capacity()) {
+                p = first = last = nullptr;
+                return;
+            }
+            first = storage->template SegmentStart<Slot>(k);
+            last = first +
+                   (storage->SegmentSize(static_cast<short>(k >> CL_SegmentedArray::SegmentShift)) -
+                    1);
+            p = first + (k & CL_SegmentedArray::SlotMask);
+        }
+        void Next() {
+            if (p == last)
+                Seek(i + 1);
+            else {
+                ++p;
+                ++i;
+            }
+        }
+        void Prev() {
+            if (p == first)
+                Seek(i - 1);
+            else {
+                --p;
+                --i;
+            }
+        }
+        CL_SegmentedArray* storage;
+        long i;
+        Slot* p;
+        Slot* first;
+        Slot* last;
+    };
 
     // The sorting algorithm without the already-sorted test.
     bool SortSlots(long low, long high);
@@ -497,20 +541,15 @@ template <class T> bool CL_Sequence<T>::Insert(const T& v, long after) {
 template <class T> long CL_Sequence<T>::InsertInOrder(const T& v) {
     if (storage == nullptr || !ApproveChange())
         return -1;
-    long low = 0, n = count;
-    while (n > 0) {
-        long half = n / 2;
-        if (Rules::Compare(Item(low + half), v) < 0) {
-            low += half + 1;
-            n -= half + 1;
-        } else {
-            n = half;
-        }
-    }
-    if (!PlaceAt(low, v))
+    // A scan, not a binary search, so that the place is also well defined when the sequence
+    // is not sorted.
+    long at = 0;
+    while (at < count && Rules::Compare(Item(at), v) < 0)
+        at++;
+    if (!PlaceAt(at, v))
         return -1;
     NotifyClients();
-    return low;
+    return at;
 }
 
 template <class T> long CL_Sequence<T>::Add(const T& v) {
@@ -679,7 +718,17 @@ template <class T> bool CL_Sequence<T>::SortSlots(long low, long high) {
     while (low < high) {
         long n = high - low + 1;
         if (n <= 16) {
-            // Insertion sort by adjacent exchanges for short ranges.
+            // Insertion sort by adjacent exchanges for short ranges, on the slots directly when
+            // the range lies in one segment.
+            if ((low >> CL_SegmentedArray::SegmentShift) ==
+                (high >> CL_SegmentedArray::SegmentShift)) {
+                Slot* v = &SlotAt(low);
+                for (long i = 1; i < n; i++)
+                    for (long j = i;
+                         j > 0 && Rules::Compare(Rules::Ref(v[j - 1]), Rules::Ref(v[j])) > 0; j--)
+                        std::swap(v[j - 1], v[j]);
+                return true;
+            }
             for (long i = low + 1; i <= high; i++)
                 for (long j = i; j > low && CompareAt(j - 1, j) > 0; j--)
                     SwapSlots(j - 1, j);
@@ -712,31 +761,37 @@ template <class T> bool CL_Sequence<T>::SortSlots(long low, long high) {
         // Bentley-McIlroy partition: equal elements gather at both ends and are then swapped
         // into the middle. The pivot stays at low until the end.
         std::conditional_t<Rules::InSlot, const T, const T&> p = Item(low);
-        long a = low + 1, b = low + 1, c = high, d = high;
+        SlotCursor a(storage, low + 1), b(storage, low + 1), c(storage, high), d(storage, high);
         for (;;) {
             short r;
-            while (b <= c && (r = Rules::Compare(Item(b), p)) <= 0) {
-                if (r == 0)
-                    SwapSlots(a++, b);
-                b++;
+            while (b.i <= c.i && (r = Rules::Compare(Rules::Ref(*b.p), p)) <= 0) {
+                if (r == 0) {
+                    std::swap(*a.p, *b.p);
+                    a.Next();
+                }
+                b.Next();
             }
-            while (b <= c && (r = Rules::Compare(Item(c), p)) >= 0) {
-                if (r == 0)
-                    SwapSlots(c, d--);
-                c--;
+            while (b.i <= c.i && (r = Rules::Compare(Rules::Ref(*c.p), p)) >= 0) {
+                if (r == 0) {
+                    std::swap(*c.p, *d.p);
+                    d.Prev();
+                }
+                c.Prev();
             }
-            if (b > c)
+            if (b.i > c.i)
                 break;
-            SwapSlots(b++, c--);
+            std::swap(*b.p, *c.p);
+            b.Next();
+            c.Prev();
         }
-        long s = std::min(a - low, b - a);
+        long s = std::min(a.i - low, b.i - a.i);
         for (long k = 0; k < s; k++)
-            SwapSlots(low + k, b - s + k);
-        s = std::min(d - c, high - d);
+            SwapSlots(low + k, b.i - s + k);
+        s = std::min(d.i - c.i, high - d.i);
         for (long k = 0; k < s; k++)
-            SwapSlots(b + k, high - s + 1 + k);
-        long lessHigh = low + (b - a) - 1;    // last element less than the pivot
-        long greaterLow = high - (d - c) + 1; // first element greater than the pivot
+            SwapSlots(b.i + k, high - s + 1 + k);
+        long lessHigh = low + (b.i - a.i) - 1;    // last element less than the pivot
+        long greaterLow = high - (d.i - c.i) + 1; // first element greater than the pivot
         if (lessHigh - low < high - greaterLow) {
             if (lessHigh > low)
                 SortRange(low, lessHigh);

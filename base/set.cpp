@@ -96,6 +96,21 @@ long CL_ObjectSet::ClassId() const {
     return 24;
 }
 
+CL_Object* CL_ObjectSet::Clone() const {
+    // The members stand newest first; a plain set searches them by binary search, so they are
+    // put in its order first.
+    auto* ordered = new (std::nothrow) CL_Sequence<CL_Object*>;
+    if (ordered == nullptr)
+        return nullptr;
+    if (members != nullptr)
+        *ordered = *members;
+    ordered->Sort();
+    auto* copy = new (std::nothrow) CL_Set<CL_Object*>(ordered);
+    if (copy == nullptr)
+        delete ordered;
+    return copy;
+}
+
 bool CL_ObjectSet::ReadFrom(CL_Stream&) {
     ReportNotImplemented("ReadFrom");
     return false;

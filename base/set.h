@@ -107,6 +107,8 @@ public:
 
     const char* ClassName() const override;
     long ClassId() const override;
+    // A plain pointer set (without the builder), its members in a plain set's order.
+    CL_Object* Clone() const override;
     bool ReadFrom(CL_Stream& s) override;
     bool WriteTo(CL_Stream& s) const override;
     // Linear: the members stand in insertion order.

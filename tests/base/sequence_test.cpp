@@ -213,8 +213,13 @@ TEST_F(SequenceTest, InsertInOrderGoesBeforeEqualElements) {
         long v;
         long position;
     };
-    const Case cases[] = {
-        {{1, 2, 4, 5}, 3, 2}, {{1, 2}, 9, 2}, {{1, 2, 2}, 2, 1}, {{}, 4, 0}, {{5, 6}, 1, 0}};
+    const Case cases[] = {{{1, 2, 4, 5}, 3, 2},
+                          {{1, 2}, 9, 2},
+                          {{1, 2, 2}, 2, 1},
+                          {{}, 4, 0},
+                          {{5, 6}, 1, 0},
+                          {{5, 1, 9}, 3, 0},
+                          {{1, 9, 2, 3, 4, 5, 6, 7, 8}, 3, 1}};
     for (const Case& c : cases) {
         CL_Sequence<long> s = Make(c.before);
         EXPECT_EQ(s.InsertInOrder(c.v), c.position);

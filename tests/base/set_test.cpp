@@ -131,6 +131,23 @@ TEST_F(SetTest, ObjectSetKeepsNewestFirstAndFindsByComparison) {
     EXPECT_EQ(s.Lookup(&b), nullptr);
     EXPECT_EQ(s.Size(), 2);
 
+    // A clone is a plain pointer set that still finds every member by binary search.
+    std::vector<Named*> many;
+    for (int i = 0; i < 12; i++) {
+        many.push_back(new Named("n"));
+        s.Add(many.back());
+    }
+    CL_Object* clone = s.Clone();
+    auto* plain = dynamic_cast<CL_Set<CL_Object*>*>(clone);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_STREQ(plain->ClassName(), "CL_Set");
+    EXPECT_EQ(plain->Size(), s.Size());
+    for (CL_Object* m : Members<CL_Object*>(s))
+        EXPECT_TRUE(plain->Includes(m));
+    delete clone;
+    for (Named* n : many)
+        delete s.Remove(n);
+
     // Strings are equal by text, so the stored member answers a probe with the same text.
     CL_String stored("key"), probe("key");
     s.Add(&stored);
