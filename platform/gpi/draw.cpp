@@ -29,9 +29,11 @@ void StrokeFromCurrent(PresentationSpace& ps, std::vector<POINTL>& path) {
         path.erase(path.begin());
     bool visible = ps.attrs.lineType != LINETYPE_INVISIBLE;
     if (visible && !path.empty()) {
-        RasterTarget target;
+        // Scratch kept between calls: drawing never calls back into window procedures.
+        static RasterTarget target;
+        static SpanSet spans;
+        spans.Clear();
         if (gpi::BeginDraw(ps, target)) {
-            SpanSet spans;
             const RECTL sight{-300, -300, target.surface.width + 300, target.surface.height + 300};
             StrokePath(path, ps.attrs.lineType, &ps.dashPosition, PenWidth(ps), spans, &sight);
             spans.Normalize();
@@ -124,7 +126,8 @@ LONG GpiPolyLine(HPS hps, LONG count, const POINTL* points) {
     }
     RECTL bounds;
     bool live = InterestFor(*ps, bounds);
-    std::vector<POINTL> path;
+    static std::vector<POINTL> path;
+    path.clear();
     if (live && ps->attrs.lineType != LINETYPE_INVISIBLE) {
         POINTL from = ps->attrs.currentPosition;
         for (LONG i = 0; i < count; ++i) {

@@ -5,6 +5,7 @@
 
 #include "platform/display/png.h"
 #include "platform/gpi/ps_create.h"
+#include "platform/gpi/raster.h"
 
 #include <functional>
 
@@ -656,4 +657,25 @@ TEST_F(GpiTest, SceneChecksum) {
         if (PlxCaptureWindow(hwnd, &picture))
             kova::pm::display::WritePng("gpi_scene_actual.png", picture);
     }
+}
+
+TEST_F(GpiTest, HelpersForTextAndWindowCallsClipLikeAnyDrawing) {
+    const RECTL keep{10, 10, 20, 20};
+    HRGN region = GpiCreateRegion(hps, 1, &keep);
+    GpiSetClipRegion(hps, region, nullptr);
+    EXPECT_TRUE(kova::pm::PSFillRect(hps, RECTL{0, 0, 100, 100}, 0x0000FF, FM_OVERPAINT));
+    EXPECT_EQ(Count(0x0000FF), 100);
+    EXPECT_TRUE(kova::pm::PSInvertRect(hps, RECTL{15, 0, 100, 100}));
+    EXPECT_EQ(Count(0xFFFF00), 50);
+    const uint8_t glyph[4] = {255, 255, 255, 255};
+    EXPECT_TRUE(kova::pm::PSDrawCoverage(hps, 9, 10, 2, 2, glyph, 2, 0x00FF00, FM_OVERPAINT));
+    EXPECT_EQ(Count(0x00FF00), 1); // rows go down from y 10: only (10, 10) is inside
+    EXPECT_EQ(At(10, 10), 0x00FF00u);
+    GpiSetClipRegion(hps, 0, nullptr);
+
+    HPS stale = WinGetPS(hwnd);
+    WinReleasePS(stale);
+    EXPECT_FALSE(kova::pm::PSFillRect(stale, keep, 0, FM_OVERPAINT));
+    EXPECT_FALSE(kova::pm::PSInvertRect(0, keep));
+    EXPECT_FALSE(kova::pm::PSDrawCoverage(stale, 0, 0, 2, 2, glyph, 2, 0, FM_OVERPAINT));
 }
