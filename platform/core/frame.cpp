@@ -496,6 +496,15 @@ bool FrameSystemKey(const display::Event& e) {
         return false;
     const FrameState& f = *w->frame;
     switch (e.key) {
+    case VK_SPACE: {
+        if (!(f.fcf & FCF_SYSMENU) || RectEmpty(ComputeParts(w).sysmenu))
+            return false;
+        const Parts p = ComputeParts(w);
+        const POINTL o = DesktopOrigin(w);
+        OpenSystemMenu(w->hwnd, RECTL{p.sysmenu.xLeft + o.x, p.sysmenu.yBottom + o.y,
+                                      p.sysmenu.xRight + o.x, p.sysmenu.yTop + o.y});
+        return true;
+    }
     case VK_F4:
         if (!(f.fcf & FCF_SYSMENU))
             return false;
@@ -634,6 +643,11 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         const ULONG part = HitPart(w, MPSLO(mp1), MPSHI(mp1), tf);
         if (part == SC_MOVE || part == SC_SIZE) {
             StartTracking(hwnd, tf, false);
+        } else if (part == SC_SYSMENU) {
+            const Parts p = ComputeParts(w);
+            const POINTL o = DesktopOrigin(w);
+            OpenSystemMenu(hwnd, RECTL{p.sysmenu.xLeft + o.x, p.sysmenu.yBottom + o.y,
+                                       p.sysmenu.xRight + o.x, p.sysmenu.yTop + o.y});
         } else if (part == SC_MINIMIZE || part == SC_MAXIMIZE) {
             w->frame->pressedButton = part;
             w->frame->buttonInside = true;

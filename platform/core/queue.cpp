@@ -80,7 +80,7 @@ void RouteMouse(ULONG msg, const display::Event& e, USHORT vk, bool down) {
     if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN) {
         // A press activates an inactive top-level window first; the press is still delivered.
         Window* top = TopLevelOf(t);
-        if (top && s.active != top->hwnd && top->cls.predefined != 4 /* menus never activate */) {
+        if (top && s.active != top->hwnd && !NeverActivates(top)) {
             Activate(top->hwnd, true);
             if (!(t = Find(target)))
                 return;
@@ -651,7 +651,7 @@ BOOL WinSetFocus(HWND, HWND hwnd) {
         return TRUE;
     if (target) {
         Window* top = TopLevelOf(Find(target));
-        if (top && s.active != top->hwnd && top->cls.predefined != 4)
+        if (top && s.active != top->hwnd && !NeverActivates(top))
             Activate(top->hwnd, false);
     }
     SetFocusInternal(target);

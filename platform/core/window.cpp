@@ -449,8 +449,11 @@ BOOL WinDestroyWindow(HWND hwnd) {
     std::vector<HWND> all;
     CollectSubtree(w, all);
     for (HWND h : all)
-        if (Window* x = Find(h))
+        if (Window* x = Find(h)) {
             x->destroying = true;
+            if (x->frame)
+                CloseSystemMenuOf(h);
+        }
 
     // Focus, capture and activation leave the doomed windows first.
     Window* top = TopLevelOf(w);

@@ -207,6 +207,12 @@ void FrameMinMax(HWND frame, ULONG swpFlag);
 void FrameClose(HWND frame);
 LONG FrameBorder(const FrameState& f);
 
+// The frame's system menu (sysmenu.cpp).
+HWND OpenSystemMenu(HWND frame, const RECTL& buttonInDesktop);
+HWND SystemMenuWindow();
+void CloseSystemMenuOf(HWND frame);
+bool NeverActivates(const Window* w); // menus and the system menu
+
 } // namespace kova::pm::core
 
 #endif

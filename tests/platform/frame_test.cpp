@@ -375,4 +375,61 @@ TEST_F(FrameTest, FramePartsMatchTheirReviewedPicture) {
     }
 }
 
+TEST_F(FrameTest, SystemMenuSendsSystemCommandsToTheFrame) {
+    HWND client = 0;
+    HWND frame = MakeFrame(kMainFlags, &client);
+    WinSetWindowPos(frame, HWND_TOP, 0, 100, 200, 100,
+                    SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+    Pump();
+    Take();
+    // A click on the button opens the menu below it, holding the capture but not the focus.
+    PlxInjectClick(14, 190, 1);
+    Pump();
+    const HWND popup = WinQueryCapture(HWND_DESKTOP);
+    ASSERT_NE(popup, 0u);
+    EXPECT_NE(popup, frame);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+    SWP m = Pos(popup);
+    EXPECT_EQ(m.x, 4);
+    EXPECT_EQ(m.y + m.cy, 200 - 4 - 20);
+    // Items from the top, 20 pixels each: Restore, Move, Size, Minimize, ...
+    PlxInjectClick(m.x + 30, m.y + m.cy - 2 - 3 * 20 - 10, 1);
+    Pump();
+    EXPECT_FALSE(WinIsWindow(hab, popup));
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+    EXPECT_TRUE(Pos(frame).fl & SWP_MINIMIZE);
+    EXPECT_TRUE(Take(WM_COMMAND).empty()); // no menu notification reaches the program
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_RESTORE);
+    // Keyboard: Alt+Space opens, arrows skip disabled entries, Enter chooses, Esc closes.
+    PlxInjectKey(VK_SPACE, " ", PLX_ALT, TRUE);
+    Pump();
+    ASSERT_NE(WinQueryCapture(HWND_DESKTOP), 0u);
+    PlxInjectKey(VK_ESC, nullptr, 0, TRUE);
+    Pump();
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+    PlxInjectKey(VK_SPACE, " ", PLX_ALT, TRUE);
+    PlxInjectKey(VK_UP, nullptr, 0, TRUE); // from nothing upwards: Close, the last entry
+    PlxInjectKey(VK_NEWLINE, nullptr, 0, TRUE);
+    Pump();
+    auto log = Take(WM_CLOSE);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].hwnd, client);
+    EXPECT_TRUE(Take(WM_CHAR).empty());
+    // A press outside closes it without a command; destroying the frame closes it too.
+    PlxInjectClick(14, 190, 1);
+    PlxAdvanceClock(1000);
+    PlxInjectClick(400, 400, 1);
+    Pump();
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+    EXPECT_TRUE(Take(WM_CLOSE).empty());
+    PlxInjectClick(14, 190, 1);
+    Pump();
+    const HWND again = WinQueryCapture(HWND_DESKTOP);
+    ASSERT_NE(again, 0u);
+    WinDestroyWindow(frame);
+    EXPECT_FALSE(WinIsWindow(hab, again));
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+}
+
 } // namespace
