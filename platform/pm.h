@@ -5,13 +5,8 @@
 // Win*, Gpi*, Dev* and Dos* calls.
 
 #include "platform/pm_base.h"
-#include "platform/pm_win.h"
-
-#if __has_include("platform/pm_gpi.h")
-#include "platform/pm_gpi.h"
-#endif
-#if __has_include("platform/pm_font.h")
 #include "platform/pm_font.h"
-#endif
+#include "platform/pm_gpi.h"
+#include "platform/pm_win.h"
 
 #endif
