@@ -369,12 +369,16 @@ void CL_ByteString::Allocate(long n) {
         size = capacity = n;
 }
 
-bool CL_ByteString::Replace(long room, long keep) {
-    unsigned char* fresh = new (std::nothrow) unsigned char[static_cast<size_t>(room)]();
+bool CL_ByteString::Replace(long room, long keep, long visible) {
+    // Only the bytes that come into view are cleared; the spare room is cleared when a later
+    // size change exposes it.
+    unsigned char* fresh = new (std::nothrow) unsigned char[static_cast<size_t>(room)];
     if (fresh == nullptr)
         return false;
     if (data != nullptr && keep > 0)
         std::memcpy(fresh, data, static_cast<size_t>(keep));
+    if (visible > keep)
+        std::memset(fresh + keep, 0, static_cast<size_t>(visible - keep));
     delete[] data;
     data = fresh;
     capacity = room;
@@ -536,11 +540,12 @@ bool CL_ByteString::ChangeSize(long n) {
     }
     long room = n;
     if (n > size && size > 0) {
-        long grown = capacity + capacity / 2;
+        long grown = 2 * capacity;
         if (grown > room)
             room = grown > 0x7FFFFFFF ? 0x7FFFFFFF : grown;
     }
-    if (!Replace(room, n < size ? n : size) && (room == n || !Replace(n, n < size ? n : size)))
+    long keep = n < size ? n : size;
+    if (!Replace(room, keep, n) && (room == n || !Replace(n, keep, n)))
         return false;
     size = n;
     return true;

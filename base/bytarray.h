@@ -119,8 +119,9 @@ public:
 private:
     // Takes a fresh zeroed buffer of n bytes; size 0 and null data when memory runs out.
     void Allocate(long n);
-    // Replaces the buffer by a zeroed one of room bytes holding the first keep old bytes.
-    bool Replace(long room, long keep);
+    // Replaces the buffer by one of room bytes holding the first keep old bytes, zero up to
+    // visible.
+    bool Replace(long room, long keep, long visible);
 
     // Bytes in the buffer; growth keeps spare room so that a stream appending to the string
     // does not copy it on every write.

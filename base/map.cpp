@@ -5,10 +5,6 @@
 
 namespace CL_MapElement {
 
-short Compare(long a, long b) {
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
-
 short Compare(const CL_String& a, const CL_String& b) {
     return CL_ElementRules<CL_String>::Compare(a, b);
 }

@@ -21,7 +21,9 @@
 // The per-type rules of keys and values.
 namespace CL_MapElement {
 
-short Compare(long a, long b);
+inline short Compare(long a, long b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 short Compare(const CL_String& a, const CL_String& b);
 // Both non-null and of the same class: the objects' Compare; otherwise the addresses.
 short Compare(const CL_Object* a, const CL_Object* b);
@@ -192,8 +194,10 @@ public:
 private:
     friend class CL_MapIterator<K, V>;
 
+    // Only for 0 <= i < Size(), which implies the storage exists; read straight from the
+    // slots, as the search runs this in its inner loop.
     Assoc* At(long i) const {
-        return static_cast<Assoc*>(const_cast<CL_ObjectSequence&>(pairs).UncheckedItem(i));
+        return static_cast<Assoc*>(pairs.Storage()->template At<CL_Object*>(i));
     }
     static Assoc& DefaultPair() {
         static Assoc dummy;

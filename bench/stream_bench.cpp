@@ -42,6 +42,20 @@ void BM_Kova_WriteIntegerRecords(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * IntegerRecords * IntegerRecordSize);
 }
 
+// The same records into a byte string that already has the room: the stream's own cost,
+// without the allocator's fills and first-touch page faults of a growing buffer.
+void BM_Kova_WriteIntegerRecordsPresized(benchmark::State& state) {
+    CL_Integer v(12345);
+    CL_ByteString bytes(IntegerRecords * IntegerRecordSize);
+    for (auto _ : state) {
+        CL_ByteStream s(bytes);
+        for (long i = 0; i < IntegerRecords; i++)
+            s.Write(v);
+        benchmark::DoNotOptimize(bytes.Data());
+    }
+    state.SetBytesProcessed(state.iterations() * IntegerRecords * IntegerRecordSize);
+}
+
 void BM_Kova_ReadIntegerRecords(benchmark::State& state) {
     CL_ByteString bytes;
     {
@@ -119,6 +133,7 @@ void BM_Std_Memcpy_StringSequence(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Kova_WriteIntegerRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kova_WriteIntegerRecordsPresized)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kova_ReadIntegerRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Std_Memcpy_IntegerRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kova_WriteStringSequence)->Unit(benchmark::kMillisecond);

@@ -155,6 +155,10 @@ TEST(ByteString, SizeChangesAndAppending) {
     EXPECT_EQ(Bytes(s), (B{'a', 'b', 'c', 0, 0}));
     EXPECT_TRUE(s.ChangeSize(2));
     EXPECT_EQ(Bytes(s), (B{'a', 'b'}));
+    // Bytes cut off and then brought back into view read as zero, never as the old ones.
+    EXPECT_TRUE(s.ChangeSize(4));
+    EXPECT_EQ(Bytes(s), (B{'a', 'b', 0, 0}));
+    EXPECT_TRUE(s.ChangeSize(2));
 
     Watcher w;
     w.Watch(s);
