@@ -29,9 +29,10 @@ void RegisterPredefinedClass(ULONG number, const PredefinedClass& cls);
 void SetMenuBarHeightQuery(LONG (*query)(HWND menu, LONG width));
 
 // Keys seen before they are queued, for the active frame's system keys that belong to menus
-// (F10, Alt alone, Alt+letter, Alt+Space). `vk` and `ch` as in WM_CHAR (virtual key, code page
-// 850 character), `flags` the KC_* flags. Answers true when it used the key (it is then not
-// queued). Installed by the menu module.
+// (F10, Alt alone, Alt+letter). Presses and releases alike: `flags` are the KC_* flags of the
+// WM_CHAR that would be queued (KC_KEYUP for a release, KC_LONEKEY for a modifier released
+// alone), `ch` and `vk` its character and virtual key. Answers true when it used the key (it is
+// then not queued). Installed by the menu module.
 using FrameKeyHook = bool (*)(HWND activeFrame, USHORT flags, USHORT ch, USHORT vk);
 void SetFrameKeyHook(FrameKeyHook hook);
 

@@ -185,6 +185,16 @@ void RouteKey(const display::Event& e) {
     }
     if (vk)
         flags |= KC_VIRTUALKEY;
+    // A modifier released with no other key pressed since it went down is a lone key (Alt
+    // alone enters the menu bar's keyboard mode).
+    static USHORT lastPressed = 0;
+    if (!up) {
+        if (!e.repeat)
+            lastPressed = vk ? vk : 0xFFFF;
+    } else if ((vk == VK_ALT || vk == VK_SHIFT || vk == VK_CTRL || vk == VK_ALTGRAF) &&
+               lastPressed == vk) {
+        flags |= KC_LONEKEY;
+    }
     if (!ch && c0 >= 0x20 && c0 != 0x7F && (!vk || vk == VK_SPACE)) {
         ch = c0;
         flags |= KC_CHAR;
@@ -199,7 +209,7 @@ void RouteKey(const display::Event& e) {
     in.modsAfter = ModsAfterKey(e.modifiers, vk, !up);
     in.vk = vk;
     in.down = !up;
-    if (s.frameKeyHook && !up) {
+    if (s.frameKeyHook) {
         if (Window* active = Find(s.active);
             active && active->frame && (!s.modal || IsDescendant(active, s.modal))) {
             if (s.frameKeyHook(active->hwnd, flags, ch, vk)) {

@@ -205,6 +205,12 @@ TEST_F(CoreQueueTest, KeysBecomeCharMessagesForTheFocusWindow) {
         {0, "\x01", PLX_CTRL, TRUE, KC_CHAR | KC_CTRL, 'a', 0}, // never a control code
         {VK_F1, nullptr, 0, TRUE, KC_VIRTUALKEY, 0, VK_F1},
         {VK_F1, nullptr, PLX_ALT, TRUE, KC_VIRTUALKEY | KC_ALT, 0, VK_F1},
+        {VK_ALT, nullptr, 0, TRUE, KC_VIRTUALKEY, 0, VK_ALT},
+        {VK_ALT, nullptr, PLX_ALT, FALSE, KC_VIRTUALKEY | KC_ALT | KC_KEYUP | KC_LONEKEY, 0,
+         VK_ALT},
+        {VK_SHIFT, nullptr, 0, TRUE, KC_VIRTUALKEY, 0, VK_SHIFT},
+        {0, "A", PLX_SHIFT, TRUE, KC_CHAR | KC_SHIFT, 'A', 0},
+        {VK_SHIFT, nullptr, PLX_SHIFT, FALSE, KC_VIRTUALKEY | KC_SHIFT | KC_KEYUP, 0, VK_SHIFT},
     };
     for (const Case& c : cases) {
         PlxInjectKey(c.vk, c.text, c.mods, c.down);
@@ -416,18 +422,20 @@ TEST_F(CoreQueueTest, FrameKeyHookSeesKeysOfTheActiveFrameFirst) {
     HWND client = 0;
     HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, "Recorder", "", 0, 0, 1, &client);
     WinSetWindowPos(frame, HWND_TOP, 0, 0, 100, 100, SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
-    kova::pm::SetFrameKeyHook([](HWND, USHORT, USHORT, USHORT vk) {
-        hookedVk = vk;
+    kova::pm::SetFrameKeyHook([](HWND, USHORT flags, USHORT, USHORT vk) {
+        if (!(flags & KC_KEYUP))
+            hookedVk = vk;
         return vk == VK_F10;
     });
     Pump();
     Take();
     PlxInjectKey(VK_F10, nullptr, 0, TRUE);
+    PlxInjectKey(VK_F10, nullptr, 0, FALSE);
     PlxInjectKey(VK_F2, nullptr, 0, TRUE);
     Pump();
     auto log = Take(WM_CHAR);
     kova::pm::SetFrameKeyHook(nullptr);
-    ASSERT_EQ(log.size(), 1u); // F10 was used by the hook
+    ASSERT_EQ(log.size(), 1u); // F10 was used by the hook, its release too
     EXPECT_EQ(MPHI(log[0].mp2), VK_F2);
     EXPECT_EQ(hookedVk, VK_F2);
 }
