@@ -309,7 +309,13 @@ template <class T> CL_Set<T> CL_Set<T>::Merge(const CL_Set& s, MergeKind kind) c
     if (!out->Reserve(nx + ny))
         return result;
     long i = 0, j = 0;
-    auto take = [out](const T& v) { return out->AppendRaw(v); };
+    // The room for every taken element is reserved above.
+    auto take = [out](const T& v) {
+        if (!Rules::Make(out->SlotAt(out->count), v))
+            return false;
+        out->count++;
+        return true;
+    };
     bool ok = true;
     while (ok && (i < nx || j < ny)) {
         if (i >= nx || j >= ny) {

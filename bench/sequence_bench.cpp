@@ -2,6 +2,7 @@
 // binary search. Each KOVA figure has its standard-library reference next to it.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <random>
@@ -152,4 +153,16 @@ BENCHMARK(BM_Std_Sort)->Apply(SortArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kova_Locate)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Std_LowerBound)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// The heap is kept warm for both sides: without this the C library hands the containers'
+// memory back to the system after each run and the figures measure page faults, to the
+// advantage of whichever container happens to make one large block.
+int main(int argc, char** argv) {
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

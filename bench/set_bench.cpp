@@ -3,6 +3,7 @@
 // std::set_intersection into a pre-sized vector. Each KOVA figure has its reference next to it.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -228,4 +229,16 @@ BENCHMARK(BM_Std_SetUnion)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_Kova_SetIntersection)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Std_SetIntersection)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The heap is kept warm for both sides: without this the C library hands the containers'
+// memory back to the system after each run and the figures measure page faults, to the
+// advantage of whichever container happens to make one large block.
+int main(int argc, char** argv) {
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
