@@ -83,7 +83,6 @@ RealisedFont::RealisedFont(const ResolvedFace& face, int emWidth, int emHeight) 
     m.descender = CeilScale(-static_cast<long>(ft->descender), emHeight, upem);
     m.lineGap =
         std::max(0, RoundScale(ft->height - (ft->ascender - ft->descender), emHeight, upem));
-    m.maxAdvance = CeilScale(ft->max_advance_width, emWidth, upem);
     m.fixedPitch = FT_IS_FIXED_WIDTH(ft);
     m.underscoreSize = std::max(1, RoundScale(ft->underline_thickness, emHeight, upem));
     m.underscorePosition =
@@ -104,14 +103,14 @@ RealisedFont::RealisedFont(const ResolvedFace& face, int emWidth, int emHeight) 
     if (m.averageWidth <= 0) {
         long sum = 0;
         for (int c = 0x20; c <= 0x7E; ++c)
-            sum += GlyphOf(static_cast<unsigned char>(c)).advance;
+            sum += std::max(0, LoadGlyph(static_cast<unsigned char>(c)));
         m.averageWidth = static_cast<int>((sum + 47) / 95);
     }
-    // Synthesised bold widens every glyph; keep the widest advance honest.
-    if (face.simulateBold) {
-        m.maxAdvance = std::max(m.maxAdvance, GlyphOf('W').advance);
-        m.averageWidth = std::max(m.averageWidth, 1);
-    }
+    // The widest advance among the characters the code page can show, as drawing advances;
+    // measured without rendering, since large boxes make large bitmaps.
+    m.maxAdvance = 0;
+    for (int c = 0x20; c <= 0xFF; ++c)
+        m.maxAdvance = std::max(m.maxAdvance, LoadGlyph(static_cast<unsigned char>(c)));
 }
 
 RealisedFont::~RealisedFont() {
@@ -135,22 +134,30 @@ long RealisedFont::Advance(const char* text, size_t count) {
     return total;
 }
 
-void RealisedFont::RenderGlyph(unsigned char byte, Glyph& glyph) {
+int RealisedFont::LoadGlyph(unsigned char byte) {
     if (!size_)
-        return;
+        return -1;
     auto ft = static_cast<FT_Face>(ftFace_);
     FT_Activate_Size(static_cast<FT_Size>(size_));
     // A byte without a glyph shows the face's missing-glyph shape (glyph 0) and still advances.
     FT_UInt index = FT_Get_Char_Index(ft, Cp850ToUnicode(byte));
     if (FT_Load_Glyph(ft, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 &&
         (index == 0 || FT_Load_Glyph(ft, 0, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0))
-        return;
+        return -1;
     FT_GlyphSlot slot = ft->glyph;
     if (face_.simulateItalic)
         FT_GlyphSlot_Oblique(slot);
     if (face_.simulateBold)
         FT_GlyphSlot_Embolden(slot);
-    glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    return static_cast<int>((slot->advance.x + 32) >> 6);
+}
+
+void RealisedFont::RenderGlyph(unsigned char byte, Glyph& glyph) {
+    int advance = LoadGlyph(byte);
+    if (advance < 0)
+        return;
+    glyph.advance = advance;
+    FT_GlyphSlot slot = static_cast<FT_Face>(ftFace_)->glyph;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         return;
     const FT_Bitmap& bitmap = slot->bitmap;

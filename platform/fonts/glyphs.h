@@ -57,6 +57,8 @@ public:
     long Advance(const char* text, size_t count);
 
 private:
+    // Loads (hinted, synthesised) the glyph of a byte into the face's slot; its advance or -1.
+    int LoadGlyph(unsigned char byte);
     void RenderGlyph(unsigned char byte, Glyph& glyph);
 
     ResolvedFace face_;

@@ -18,7 +18,10 @@ TEST(FontRealisation, SystemFontAt13PixelsHasTheScaledDesignExtents) {
     EXPECT_EQ(m.emHeight, 13);
     EXPECT_FALSE(m.fixedPitch);
     EXPECT_GT(m.averageWidth, 0);
-    EXPECT_GE(m.maxAdvance, font->GlyphOf('W').advance);
+    int widest = 0;
+    for (int c = 0x20; c <= 0xFF; ++c)
+        widest = std::max(widest, font->GlyphOf(static_cast<unsigned char>(c)).advance);
+    EXPECT_EQ(m.maxAdvance, widest);
     EXPECT_GE(m.underscorePosition, 1);
     EXPECT_GE(m.strikeoutPosition, 1);
 }
