@@ -24,6 +24,18 @@ public:
         return true;
     }
 
+    bool CloseWindowByText(const std::string& text) override {
+        const HWND desktop = WinQueryDesktopWindow(0, 0);
+        for (HWND w = WinQueryWindow(desktop ? desktop : HWND_DESKTOP, QW_TOP); w;
+             w = WinQueryWindow(w, QW_NEXT)) {
+            if (!WinIsWindowVisible(w) || TextOf(w) != text)
+                continue;
+            // Queued, so the close is handled by the program's loop like any user action.
+            return WinPostMsg(w, WM_SYSCOMMAND, MP2(SC_CLOSE, 0), MP2(CMDSRC_OTHER, FALSE)) != 0;
+        }
+        return false;
+    }
+
 private:
     static std::string TextOf(HWND w) {
         const LONG length = WinQueryWindowTextLength(w);

@@ -29,6 +29,9 @@ public:
     virtual bool FindWindowByText(const std::string& text, RECTL& screenRect) = 0;
     // The text of the window that has the keyboard focus; false when no window has it.
     virtual bool QueryFocusText(std::string& text) = 0;
+    // Asks the showing top-level window with this text to close, as its close box would;
+    // false when there is none.
+    virtual bool CloseWindowByText(const std::string& text) = 0;
 };
 
 // The host over the window calls of pm_win.h.

@@ -385,6 +385,20 @@ private:
     std::string text_;
 };
 
+class CloseStep final : public InputStep {
+public:
+    explicit CloseStep(std::string text) : text_(std::move(text)) {}
+    StepStatus Perform(ScriptContext& context, uint64_t, std::string& message) override {
+        if (context.host().CloseWindowByText(text_))
+            return StepStatus::Injected;
+        message = "no showing top-level window has the text \"" + text_ + "\"";
+        return StepStatus::Failed;
+    }
+
+private:
+    std::string text_;
+};
+
 // Lets the clock run to the program's next timer.
 class WaitTimerStep final : public Step {
 public:
@@ -628,6 +642,15 @@ void RegisterBuiltinScriptCommands() {
             if (!Utf8ToCp850(args[0], bytes, error))
                 return nullptr;
             return std::make_unique<TypeStep>(std::move(bytes));
+        });
+    RegisterScriptCommand(
+        "close",
+        [](const std::vector<std::string>& args, std::string& error) -> std::unique_ptr<Step> {
+            if (args.size() != 1) {
+                error = "the window's title is needed, e.g. close \"Main\"";
+                return nullptr;
+            }
+            return std::make_unique<CloseStep>(args[0]);
         });
     RegisterScriptCommand(
         "wait",

@@ -138,6 +138,17 @@ TEST_F(ScriptCoreTest, HiddenWindowsAreNotFound) {
     EXPECT_NE(failures[0].find("step 2"), std::string::npos) << failures[0];
 }
 
+TEST_F(ScriptCoreTest, CloseAsksTheFrameWhichTellsItsClient) {
+    ASSERT_NE(Attach("close \"Script Frame\"\nclose \"Press me\"\n"), nullptr);
+    RunLoop();
+    const auto closes = Take(WM_CLOSE);
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(closes[0].hwnd, client);
+    // Only top-level windows can be closed this way.
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("step 2"), std::string::npos) << failures[0];
+}
+
 TEST_F(ScriptCoreTest, WaitTimerFiresTheProgramsTimer) {
     ASSERT_EQ(WinStartTimer(hab, client, 5, 1000), 5u);
     ASSERT_NE(Attach("wait timer\nwait timer\n"), nullptr);

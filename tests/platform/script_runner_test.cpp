@@ -33,6 +33,13 @@ public:
         r = it->second;
         return true;
     }
+    std::vector<std::string> closed;
+    bool CloseWindowByText(const std::string& text) override {
+        if (!windows.count(text))
+            return false;
+        closed.push_back(text);
+        return true;
+    }
     std::string focus;
     bool QueryFocusText(std::string& text) override {
         if (focus.empty())
@@ -150,8 +157,9 @@ TEST(ScriptParser, NamesTheLineOfEveryMistake) {
         {"move 10 20\nclick 5 5 right\ndouble-click \"OK\"\nkey ctrl+s tab shift+tab f4\n"
          "type \"abc\"\nwait timer\nwait 250\ncheck window \"Main\"\ncheck no-window \"Gone\"\n"
          "snapshot out.png\ndrag 1 1 50 50\nwheel 3 3 -2\npress 1 1 shift\nrelease 1 1\n"
-         "check pixel 3 4 #00FF00\n",
+         "check pixel 3 4 #00FF00\nclose \"Main\"\n",
          ""},
+        {"close\n", "1: close: the window's title is needed"},
         {"move 10\n", "1: move: a position needs X and Y"},
         {"\nclick 1 2 sideways\n", "2: click: unexpected \"sideways\""},
         {"fly 1 2\n", "1: unknown command \"fly\""},
@@ -237,14 +245,16 @@ TEST_F(ScriptTest, WindowTargetsAndChecksUseTheHost) {
     ASSERT_TRUE(loop.Attach("check window \"OK\"\n"
                             "click \"OK\"\n"
                             "check no-window \"Cancel\"\n"
+                            "close \"OK\"\n"
                             "check window \"Cancel\"\n"
                             "click 1 1\n"));
     loop.host->windows["OK"] = {100, 10, 140, 30};
     loop.Run();
+    EXPECT_EQ(loop.host->closed, std::vector<std::string>{"OK"});
     EXPECT_EQ(loop.seen,
               (std::vector<std::string>{"move 120,20", "down1 120,20 m0", "up1 120,20 m0"}));
     ASSERT_EQ(loop.failures.size(), 1u);
-    EXPECT_EQ(loop.failures[0], "script test.kvs:4: step 4 \"check window \"Cancel\"\" failed: "
+    EXPECT_EQ(loop.failures[0], "script test.kvs:5: step 5 \"check window \"Cancel\"\" failed: "
                                 "no showing window has the text \"Cancel\"");
     EXPECT_TRUE(loop.runner->HasFailed());
     EXPECT_FALSE(loop.runner->Finished()); // the step after the failure never ran
