@@ -61,10 +61,12 @@ void ResetSession() {
     s.cachedHwnd = 0;
     s.cachedWindow = nullptr;
     s.desktop = 0;
+    s.classes.clear();
     s.posted.clear();
     s.input.clear();
     s.timers.clear();
     s.focus = s.capture = s.active = 0;
+    s.keyboardGrab = s.modal = 0;
     std::memset(s.keyDown, 0, sizeof s.keyDown);
     std::memset(s.keyToggled, 0, sizeof s.keyToggled);
     s.modifiers = 0;

@@ -285,4 +285,43 @@ TEST_F(CoreWindowTest, ChildrenCreatedDuringDestroyGoWithTheirParent) {
     EXPECT_FALSE(WinIsWindow(hab, w));
 }
 
+TEST_F(CoreWindowTest, EndingTheQueueAndTheSessionDestroysWhatIsLeft) {
+    HWND top = Make(HWND_DESKTOP, 0, 0, 10, 10);
+    HWND child = Make(top, 0, 0, 5, 5);
+    ASSERT_NE(WinStartTimer(hab, 0, 0, 50), 0u);
+    Take();
+    ASSERT_TRUE(WinDestroyMsgQueue(hmq));
+    auto log = Take(WM_DESTROY);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].hwnd, top);
+    EXPECT_EQ(log[1].hwnd, child);
+    EXPECT_FALSE(WinDestroyMsgQueue(hmq));
+    hmq = 0;
+    EXPECT_FALSE(WinIsWindow(hab, top));
+    ASSERT_TRUE(WinTerminate(hab));
+    EXPECT_FALSE(WinTerminate(hab));
+    EXPECT_EQ(WinCreateMsgQueue(hab, 0), 0u);
+    ERRINFO* info = WinGetErrorInfo(0); // no session needed
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->idError, (SEVERITY_ERROR << 16) | PMERR_NOT_INITIALIZED);
+    WinFreeErrorInfo(info);
+    EXPECT_FALSE(WinFreeErrorInfo(nullptr));
+    // A new session starts afresh, with new handles.
+    ASSERT_TRUE(PlxOpenHeadless(320, 200));
+    HAB again = WinInitialize(0);
+    ASSERT_NE(again, 0u);
+    EXPECT_NE(again, hab);
+    hab = again;
+    hmq = WinCreateMsgQueue(hab, 0);
+    ASSERT_NE(hmq, 0u);
+    RECTL r{};
+    WinQueryWindowRect(HWND_DESKTOP, &r);
+    EXPECT_EQ(r.xRight, 320);
+    EXPECT_FALSE(WinIsWindow(hab, top));
+    // Classes belong to their session.
+    EXPECT_EQ(Make(HWND_DESKTOP, 0, 0, 1, 1), 0u);
+    ASSERT_TRUE(WinRegisterClass(hab, "Recorder", RecorderProc, 0, 0));
+    EXPECT_NE(Make(HWND_DESKTOP, 0, 0, 1, 1), 0u);
+}
+
 } // namespace
