@@ -432,4 +432,37 @@ TEST_F(FrameTest, SystemMenuSendsSystemCommandsToTheFrame) {
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
 }
 
+TEST_F(FrameTest, TitleDoubleClickMaximisesAndBordersShowSizingPointers) {
+    HWND client = 0;
+    HWND frame = MakeFrame(kMainFlags, &client);
+    WinSetWindowPos(frame, HWND_TOP, 50, 50, 200, 100,
+                    SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+    Pump();
+    const struct {
+        LONG x, y;
+        ULONG shape;
+    } probes[] = {
+        {50, 100, SPTR_SIZEWE},    {150, 50, SPTR_SIZENS},   {50, 50, SPTR_SIZENESW},
+        {249, 149, SPTR_SIZENESW}, {50, 149, SPTR_SIZENWSE}, {150, 140, SPTR_ARROW},
+    };
+    for (const auto& p : probes) {
+        PlxInjectPointerMove(p.x, p.y);
+        Pump();
+        EXPECT_EQ(PlxPointerShape(), p.shape) << p.x << "," << p.y;
+    }
+    PlxInjectClick(150, 140, 1);
+    PlxInjectClick(150, 140, 1);
+    Pump();
+    EXPECT_TRUE(Pos(frame).fl & SWP_MAXIMIZE);
+    EXPECT_EQ(Pos(frame).cx, 640);
+    PlxAdvanceClock(1000);
+    const LONG titleY = 480 - 4 - 10;
+    PlxInjectClick(300, titleY, 1);
+    PlxInjectClick(300, titleY, 1);
+    Pump();
+    EXPECT_FALSE(Pos(frame).fl & SWP_MAXIMIZE);
+    EXPECT_EQ(Pos(frame).x, 50);
+    EXPECT_EQ(Pos(frame).cx, 200);
+}
+
 } // namespace
