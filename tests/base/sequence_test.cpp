@@ -573,6 +573,24 @@ TEST_F(SequenceTest, DestroyContentsDeletesThePointedObjects) {
     EXPECT_EQ(deaths, 2);
 }
 
+TEST_F(SequenceTest, SizesBeyondTheStorageFailCleanly) {
+    CL_Sequence<long> huge(LONG_MAX);
+    EXPECT_EQ(huge.Length(), 0);
+    EXPECT_EQ(huge.Storage(), nullptr);
+    EXPECT_EQ(huge.Add(1), -1);
+    EXPECT_FALSE(huge.SetSize(3));
+    EXPECT_EQ(huge[0], 0);
+    long position = 5;
+    EXPECT_FALSE(huge.Locate(1, position));
+    EXPECT_EQ(position, 5);
+    EXPECT_TRUE(seen.empty()) << "a sequence without storage answers with the dummy quietly";
+
+    CL_Sequence<long> s = Make({1, 2});
+    EXPECT_FALSE(s.OpenGap(1, CL_SegmentedArray::MaxSlots));
+    EXPECT_EQ(Values(s), (std::vector<long>{1, 2}));
+    EXPECT_EQ(CL_IntegerSet(0, LONG_MAX).Size(), 0);
+}
+
 TEST_F(SequenceTest, SortRangeOutsideTheElementsIsCut) {
     CL_Sequence<long> s = Make({5, 4, 3});
     EXPECT_TRUE(s.SortRange(-10, 100));
