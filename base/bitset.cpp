@@ -229,12 +229,6 @@ CL_BitSet& CL_BitSet::operator^=(const CL_BitSet& s) {
     return *this = Combine(s, Op::Xor);
 }
 
-bool CL_BitSet::Includes(long i) const {
-    if (i < 0 || i >= Universe())
-        return false;
-    return (words[i / 32] >> (i % 32)) & 1u;
-}
-
 long CL_BitSet::Smallest() const {
     if (count == 0)
         return -1;

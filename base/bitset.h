@@ -45,7 +45,9 @@ public:
     virtual CL_BitSet& operator*=(const CL_BitSet& s); // 28
     virtual CL_BitSet& operator^=(const CL_BitSet& s); // 29
 
-    bool Includes(long i) const;
+    bool Includes(long i) const {
+        return i >= 0 && i < Universe() && ((words[i / 32] >> (i % 32)) & 1u) != 0;
+    }
     long Smallest() const;
     long Largest() const;
     long Successor(long i) const;
