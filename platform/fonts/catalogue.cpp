@@ -3,9 +3,11 @@
 #include "platform/core/trace.h"
 
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -59,12 +61,34 @@ const Alias* FindAlias(std::string_view family) {
     return nullptr;
 }
 
+// The fonts of the run: the system's configuration, or with KOVA_FONTS only the fonts of that
+// directory (or what that configuration file sets up), so metrics need not depend on what else
+// a machine has installed.
 FcConfig* Config() {
     static FcConfig* config = [] {
         FcInit();
         // Nothing of fontconfig's is kept past a call (the catalogue copies what it needs), so
         // its state can be freed at exit; leak checkers then stay quiet.
         std::atexit(FcFini);
+        const char* path = std::getenv("KOVA_FONTS");
+        if (path && *path) {
+            FcConfig* own = FcConfigCreate();
+            struct stat info {};
+            bool loaded = false;
+            if (own && stat(path, &info) == 0) {
+                auto* name = reinterpret_cast<const FcChar8*>(path);
+                loaded = S_ISDIR(info.st_mode) ? FcConfigAppFontAddDir(own, name)
+                                               : FcConfigParseAndLoad(own, name, FcFalse);
+            }
+            if (loaded && FcConfigBuildFonts(own) && FcConfigSetCurrent(own)) {
+                FcConfigDestroy(own); // the current configuration keeps its own reference
+                Trace("fonts", "KOVA_FONTS: fonts from %s only", path);
+            } else {
+                if (own)
+                    FcConfigDestroy(own);
+                Trace("fonts", "KOVA_FONTS: cannot use %s; using the system's fonts", path);
+            }
+        }
         return FcConfigGetCurrent();
     }();
     return config;
@@ -106,6 +130,15 @@ bool IsOutline(FcPattern* pattern) {
 ResolvedFace MatchFamily(const char* family, bool bold, bool italic) {
     std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
                                                                     FcPatternDestroy);
+    // The project's own families come first wherever they are installed, so the classic names
+    // look the same on every machine; fontconfig's generic choice is the fallback.
+    static const char* const kPreferred[][2] = {{"sans-serif", "DejaVu Sans"},
+                                                {"monospace", "DejaVu Sans Mono"},
+                                                {"serif", "DejaVu Serif"}};
+    for (const auto& preferred : kPreferred)
+        if (std::strcmp(family, preferred[0]) == 0)
+            FcPatternAddString(pattern.get(), FC_FAMILY,
+                               reinterpret_cast<const FcChar8*>(preferred[1]));
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
