@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, then builds and runs every test twice,
 # once with GCC and once with Clang under the address and undefined-behaviour sanitizers,
-# both with warnings as errors. Exits non-zero on any failure.
+# both with warnings as errors, then gives every fuzz target a short run. Exits non-zero on any
+# failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,3 +17,6 @@ for flavour in release sanitize; do
     echo "== $flavour tests"
     ctest --test-dir "build/$flavour" --output-on-failure -j "$(nproc)" --timeout 600
 done
+
+echo "== fuzzing (short runs; longer ones: scripts/fuzz.sh NAME SECONDS)"
+bash scripts/fuzz.sh
