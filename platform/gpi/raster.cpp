@@ -325,9 +325,12 @@ void TraceArc(POINTL centre, double p, double q, double r, double s, double mult
     out.push_back(first);
     if (sweepDegrees == 0.0)
         return;
-    // The curve moves at most `speed` pixels per radian; steps of half a pixel keep consecutive
-    // points adjacent (gaps are joined by lines anyway).
-    double speed = std::fabs(multiplier) * std::sqrt(p * p + q * q + r * r + s * s);
+    // The curve moves at most `speed` pixels per radian (the largest singular value of the arc
+    // parameters' matrix); steps of half a pixel keep consecutive points adjacent (gaps are
+    // joined by lines anyway).
+    const double sum = p * p + q * q + r * r + s * s, det = p * q - r * s;
+    double speed = std::fabs(multiplier) *
+                   std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
     double sweep = sweepDegrees * std::numbers::pi / 180.0;
     double steps = std::ceil(std::fabs(sweep) * speed * 2.0);
     // Radii beyond any screen get straight chords between the capped steps.

@@ -650,8 +650,8 @@ TEST_F(GpiTest, SceneChecksum) {
     GpiPolyLine(hps, 5, star);
     GpiEndArea(hps);
     const uint64_t sum = Checksum();
-    EXPECT_EQ(sum, 9879719616290357555ull) << "scene checksum " << sum;
-    if (sum != 9879719616290357555ull) {
+    EXPECT_EQ(sum, 8292476235048972942ull) << "scene checksum " << sum;
+    if (sum != 8292476235048972942ull) {
         // For review: the picture as drawn, in the test's working folder.
         kova::pm::display::Picture picture;
         if (PlxCaptureWindow(hwnd, &picture))
