@@ -65,9 +65,13 @@ public:
     bool RemovePreChangeClient(const CL_Binding& b);
     bool HasPreChangeClient(const CL_Binding& b) const;
     // Asks every pre-change client, newest first; false as soon as one refuses.
-    bool ApproveChange();
+    // The test for "no clients" is inline: most objects have none, and every change asks.
+    bool ApproveChange() { return clients == nullptr || AskPreChangeClients(); }
     // Runs every change client, newest first, whatever they answer.
-    void NotifyClients();
+    void NotifyClients() {
+        if (clients != nullptr)
+            RunChangeClients();
+    }
 
     // Warning "Class '%s' does not implement method '%s'\n".
     void ReportNotImplemented(const char* method) const;
@@ -79,6 +83,9 @@ public:
     bool ReadAndCheckClassId(CL_Stream& s);
 
 private:
+    bool AskPreChangeClients();
+    void RunChangeClients();
+
     CL_ClientRecord* clients = nullptr;
 };
 
