@@ -20,7 +20,9 @@ LastError& lastError() {
 
 } // namespace
 
-uint32_t IssueHandle() { return nextHandle++; }
+uint32_t IssueHandle() {
+    return nextHandle++;
+}
 
 void SetError(ULONG severity, ULONG code, const char* message) {
     LastError& e = lastError();
