@@ -14,3 +14,10 @@ export PKG_CONFIG_PATH=$pcdir
 extra=${KOVA_SANITIZE:+-fsanitize=$KOVA_SANITIZE}
 ${CXX:-c++} $extra "$here/outside.cpp" -o "$work/outside" $(pkg-config --cflags --libs kova)
 "$work/outside"
+
+# The same program through the installed CMake package.
+cmake -S "$here/cmake_consumer" -B "$work/cmake_build" -DCMAKE_PREFIX_PATH="$work/prefix" \
+    -DCMAKE_CXX_COMPILER="${CXX:-c++}" -DCMAKE_CXX_FLAGS="$extra" \
+    -DCMAKE_EXE_LINKER_FLAGS="$extra" >"$work/cmake.log"
+cmake --build "$work/cmake_build" >>"$work/cmake.log"
+"$work/cmake_build/outside"

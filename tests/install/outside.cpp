@@ -1,12 +1,17 @@
 // A program that knows KOVA only through its installed headers and libraries.
 #include "base/base.h"
+#include "platform/pm.h"
 
 #include <cstdio>
-#include <cstring>
+#include <unistd.h>
 
 int main() {
-    if (std::strcmp(KOVA_Version(), "") == 0)
+    CL_String text;
+    text.AssignWithFormat("KOVA %s", KOVA_Version());
+    PIB* pib = nullptr;
+    if (DosGetInfoBlocks(nullptr, &pib) != NO_ERROR || pib == nullptr ||
+        pib->pib_ulpid != static_cast<ULONG>(getpid()))
         return 1;
-    std::printf("outside program built against KOVA %s\n", KOVA_Version());
+    std::printf("outside program built against %s\n", text.Text());
     return 0;
 }
