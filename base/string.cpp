@@ -678,16 +678,25 @@ bool CL_String::PadTo(long width, char pad, bool atEnd) {
 // ---------------------------------------------------------------------------------------------
 // Case
 
+namespace {
+
+// Maps every character in place; the number of characters that changed.
+long MapCharacters(char* text, long length, char (*map)(char)) {
+    long changed = 0;
+    for (long i = 0; i < length; ++i) {
+        char c = map(text[i]);
+        changed += c != text[i];
+        text[i] = c;
+    }
+    return changed;
+}
+
+} // namespace
+
 long CL_String::ToUpper() {
     if (!ApproveChange())
         return 0;
-    long changed = 0;
-    for (long i = 0; i < length; ++i) {
-        if (IsLower(text[i])) {
-            text[i] = UpperOf(text[i]);
-            ++changed;
-        }
-    }
+    long changed = MapCharacters(text, length, UpperOf);
     NotifyClients();
     return changed;
 }
@@ -695,13 +704,7 @@ long CL_String::ToUpper() {
 long CL_String::ToLower() {
     if (!ApproveChange())
         return 0;
-    long changed = 0;
-    for (long i = 0; i < length; ++i) {
-        if (IsUpper(text[i])) {
-            text[i] = LowerOf(text[i]);
-            ++changed;
-        }
-    }
+    long changed = MapCharacters(text, length, LowerOf);
     NotifyClients();
     return changed;
 }

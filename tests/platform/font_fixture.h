@@ -3,50 +3,26 @@
 
 // A headless session with one plain top-level window and a space on it, for font and text tests.
 
-#include "platform/pm.h"
-#include "platform/testing.h"
+#include "tests/platform/window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-inline MRESULT PlainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_ERASEBACKGROUND)
-        return 0;
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-class FontSpaceTest : public ::testing::Test {
+class FontSpaceTest : public PlainWindowTest {
 protected:
     static constexpr LONG kWidth = 200;
     static constexpr LONG kHeight = 80;
 
+    FontSpaceTest() : PlainWindowTest(10, 10, kWidth, kHeight) {}
+
     void SetUp() override {
-        ASSERT_TRUE(PlxOpenHeadless(640, 480));
-        hab = WinInitialize(0);
-        ASSERT_NE(hab, 0u);
-        hmq = WinCreateMsgQueue(hab, 0);
-        ASSERT_NE(hmq, 0u);
-        ASSERT_TRUE(WinRegisterClass(hab, "FontPlain", PlainProc, 0, 0));
-        hwnd = WinCreateWindow(HWND_DESKTOP, "FontPlain", "", WS_VISIBLE, 10, 10, kWidth, kHeight,
-                               0, HWND_TOP, 1, nullptr, nullptr);
-        ASSERT_NE(hwnd, 0u);
-        PlxPumpUntilIdle(1000, nullptr);
-        hps = WinGetPS(hwnd);
-        ASSERT_NE(hps, 0u);
+        PlainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr));
         Clear(0xFFFFFF);
         WinGetLastError(hab);
-    }
-    void TearDown() override {
-        if (hps)
-            WinReleasePS(hps);
-        if (hwnd)
-            WinDestroyWindow(hwnd);
-        if (hmq)
-            WinDestroyMsgQueue(hmq);
-        if (hab)
-            WinTerminate(hab);
     }
 
     void Clear(LONG rgb) {
@@ -75,11 +51,6 @@ protected:
         EXPECT_TRUE(GpiQueryTextBox(hps, LONG(std::strlen(text)), text, TXTBOX_COUNT, box));
         return box[TXTBOX_CONCAT].x;
     }
-
-    HAB hab = 0;
-    HMQ hmq = 0;
-    HWND hwnd = 0;
-    HPS hps = 0;
 };
 
 #endif

@@ -5,8 +5,7 @@
 // read the window's own pixels.
 
 #include "platform/core/surface.h"
-#include "platform/pm.h"
-#include "platform/testing.h"
+#include "tests/platform/window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,41 +13,18 @@
 #include <string>
 #include <vector>
 
-inline MRESULT GpiPlainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_ERASEBACKGROUND)
-        return 0;
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-class GpiTest : public ::testing::Test {
+class GpiTest : public PlainWindowTest {
 protected:
     static constexpr LONG kSize = 100;
 
+    GpiTest() : PlainWindowTest(20, 30, kSize, kSize) {}
+
     void SetUp() override {
-        ASSERT_TRUE(PlxOpenHeadless(640, 480));
-        hab = WinInitialize(0);
-        ASSERT_NE(hab, 0u);
-        hmq = WinCreateMsgQueue(hab, 0);
-        ASSERT_NE(hmq, 0u);
-        ASSERT_TRUE(WinRegisterClass(hab, "GpiPlain", GpiPlainProc, 0, 0));
-        hwnd = WinCreateWindow(HWND_DESKTOP, "GpiPlain", "", WS_VISIBLE, 20, 30, kSize, kSize, 0,
-                               HWND_TOP, 1, nullptr, nullptr);
-        ASSERT_NE(hwnd, 0u);
-        PlxPumpUntilIdle(1000, nullptr);
-        hps = WinGetPS(hwnd);
-        ASSERT_NE(hps, 0u);
+        PlainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Clear(0xFFFFFF);
         WinGetLastError(hab);
-    }
-    void TearDown() override {
-        if (hps)
-            WinReleasePS(hps);
-        if (hwnd)
-            WinDestroyWindow(hwnd);
-        if (hmq)
-            WinDestroyMsgQueue(hmq);
-        if (hab)
-            WinTerminate(hab);
     }
 
     // Fills the whole window, leaving the space's attributes as they were.
@@ -108,11 +84,6 @@ protected:
         ASSERT_EQ(GpiLine(hps, &p), GPI_OK);
     }
     ULONG LastError() { return WinGetLastError(hab) & 0xFFFFu; }
-
-    HAB hab = 0;
-    HMQ hmq = 0;
-    HWND hwnd = 0;
-    HPS hps = 0;
 };
 
 #endif

@@ -588,7 +588,7 @@ TEST_F(GpiTest, StaleForgedAndZeroSpacesFailCleanly) {
 }
 
 TEST_F(GpiTest, SpacesOutliveTheirWindowHarmlessly) {
-    HWND child = WinCreateWindow(hwnd, "GpiPlain", "", WS_VISIBLE, 0, 0, 10, 10, hwnd, HWND_TOP, 2,
+    HWND child = WinCreateWindow(hwnd, "TestPlain", "", WS_VISIBLE, 0, 0, 10, 10, hwnd, HWND_TOP, 2,
                                  nullptr, nullptr);
     ASSERT_NE(child, 0u);
     HPS orphan = WinGetPS(child);
