@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "base/object.h"
+#include "base/stream.h"
 
 class CL_IntegerSet;
 class CL_Stream;
@@ -180,6 +181,51 @@ template <class T> struct CL_ElementRules {
             return 4;
         } else {
             return v.StorableSize();
+        }
+    }
+    // The fewest bytes one stored element can take: stored counts beyond the bytes left are
+    // refused before anything is allocated.
+    static constexpr long MinStoredSize() {
+        if constexpr (std::is_pointer_v<T>)
+            return 2; // a null record is its flag alone
+        else if constexpr (std::is_scalar_v<T>)
+            return 4;
+        else if constexpr (std::is_same_v<T, CL_String>)
+            return 9; // class identifier, byte count and the terminating NUL
+        else
+            return 4; // at least the class identifier
+    }
+    // Integers as 4 bytes, pointers as object records, objects in their own stored form.
+    static bool WriteStored(CL_Stream& s, const T& v) {
+        if constexpr (std::is_pointer_v<T>) {
+            return s.Write(static_cast<const CL_Object*>(v));
+        } else if constexpr (std::is_scalar_v<T>) {
+            return s.WriteInt32(static_cast<int32_t>(v));
+        } else if constexpr (requires { v.WriteTo(s); }) {
+            return v.WriteTo(s);
+        } else {
+            return false; // an element type without a stored form
+        }
+    }
+    static bool ReadStored(CL_Stream& s, T& v) {
+        if constexpr (std::is_same_v<T, CL_Object*>) {
+            return s.Read(v);
+        } else if constexpr (std::is_pointer_v<T>) {
+            CL_Object* p = nullptr;
+            if (!s.Read(p))
+                return false;
+            v = dynamic_cast<T>(p);
+            return p == nullptr || v != nullptr;
+        } else if constexpr (std::is_scalar_v<T>) {
+            int32_t x;
+            if (!s.ReadInt32(x))
+                return false;
+            v = static_cast<T>(x);
+            return true;
+        } else if constexpr (requires { v.ReadFrom(s); }) {
+            return v.ReadFrom(s);
+        } else {
+            return false;
         }
     }
 };
@@ -453,14 +499,40 @@ template <class T> long CL_Sequence<T>::StorableSize() const {
     return size;
 }
 
-template <class T> bool CL_Sequence<T>::ReadFrom(CL_Stream&) {
-    ReportNotImplemented("ReadFrom");
-    return false;
+template <class T> bool CL_Sequence<T>::ReadFrom(CL_Stream& s) {
+    if (storage == nullptr || !ApproveChange() || !ReadAndCheckClassId(s))
+        return false;
+    int32_t m;
+    if (!s.ReadInt32(m) || m < 0 || m > CL_SegmentedArray::MaxSlots ||
+        m > s.Remaining() / Rules::MinStoredSize())
+        return false;
+    // Room first, so that a failed allocation leaves the elements as they were.
+    if (m > count && !Reserve(m))
+        return false;
+    // Every position starts from the default element, so that a failed element read leaves
+    // the elements read so far followed by default elements.
+    ReleaseFrom(0);
+    storage->ClearSlots(0, count);
+    count = 0;
+    while (count < m && Rules::MakeDefault(SlotAt(count)))
+        count++;
+    storage->Resize(count);
+    bool ok = count == m;
+    for (long i = 0; ok && i < count; i++)
+        ok = ReadElement(s, i);
+    NotifyClients();
+    return ok;
 }
 
-template <class T> bool CL_Sequence<T>::WriteTo(CL_Stream&) const {
-    ReportNotImplemented("WriteTo");
-    return false;
+template <class T> bool CL_Sequence<T>::WriteTo(CL_Stream& s) const {
+    if (storage == nullptr || !s.WriteInt32(static_cast<int32_t>(ClassId())) ||
+        !s.WriteInt32(static_cast<int32_t>(count)))
+        return false;
+    for (long i = 0; i < count; i++) {
+        if (!WriteElement(s, i))
+            return false;
+    }
+    return true;
 }
 
 template <class T> T& CL_Sequence<T>::operator[](long i) {
@@ -829,12 +901,16 @@ template <class T> void CL_Sequence<T>::HeapSort(long low, long high) {
     }
 }
 
-template <class T> bool CL_Sequence<T>::ReadElement(CL_Stream&, long) {
-    return false;
+template <class T> bool CL_Sequence<T>::ReadElement(CL_Stream& s, long i) {
+    if (storage == nullptr || i < 0 || i >= count)
+        return false;
+    return Rules::ReadStored(s, Item(i));
 }
 
-template <class T> bool CL_Sequence<T>::WriteElement(CL_Stream&, long) const {
-    return false;
+template <class T> bool CL_Sequence<T>::WriteElement(CL_Stream& s, long i) const {
+    if (storage == nullptr || i < 0 || i >= count)
+        return false;
+    return Rules::WriteStored(s, Item(i));
 }
 
 template <class T> short CL_Sequence<T>::CompareElements(const T& a, const T& b) const {

@@ -111,14 +111,43 @@ CL_Object* CL_ObjectSet::Clone() const {
     return copy;
 }
 
-bool CL_ObjectSet::ReadFrom(CL_Stream&) {
-    ReportNotImplemented("ReadFrom");
-    return false;
+bool CL_ObjectSet::ReadFrom(CL_Stream& s) {
+    if (members == nullptr)
+        return false;
+    int32_t id;
+    if (!s.ReadInt32(id) || id != ClassId())
+        return false;
+    // Without a builder the member sequence reads its own stored form, in insertion order.
+    if (builder == nullptr)
+        return members->ReadFrom(s);
+    int32_t m;
+    // A builder may take any number of bytes, but at least one each.
+    if (!s.ReadInt32(m) || m < 0 || m > CL_SegmentedArray::MaxSlots || m > s.Remaining())
+        return false;
+    members->Clear();
+    if (!members->SetSize(m))
+        return false;
+    bool ok = true;
+    for (long i = 0; ok && i < m; i++) {
+        members->UncheckedItem(i) = builder->BuildFrom(s);
+        ok = members->UncheckedItem(i) != nullptr;
+    }
+    members->Sort(0, m);
+    return ok;
 }
 
-bool CL_ObjectSet::WriteTo(CL_Stream&) const {
-    ReportNotImplemented("WriteTo");
-    return false;
+bool CL_ObjectSet::WriteTo(CL_Stream& s) const {
+    if (members == nullptr || !s.WriteInt32(static_cast<int32_t>(ClassId())))
+        return false;
+    if (builder == nullptr)
+        return members->WriteTo(s);
+    if (!s.WriteInt32(static_cast<int32_t>(Size())))
+        return false;
+    for (long i = 0; i < Size(); i++) {
+        if (!s.Write(static_cast<const CL_Object*>(Member(i))))
+            return false;
+    }
+    return true;
 }
 
 bool CL_ObjectSet::Locate(CL_Object* const& v, long& position) const {

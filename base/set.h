@@ -200,14 +200,38 @@ template <class T> long CL_Set<T>::StorableSize() const {
     return (members != nullptr ? members->StorableSize() : 8) + 4;
 }
 
-template <class T> bool CL_Set<T>::ReadFrom(CL_Stream&) {
-    ReportNotImplemented("ReadFrom");
-    return false;
+template <class T> bool CL_Set<T>::ReadFrom(CL_Stream& s) {
+    if (members == nullptr || !ApproveChange())
+        return false;
+    int32_t id, m;
+    if (!s.ReadInt32(id) || id != ClassId())
+        return false;
+    if (!s.ReadInt32(m) || m < 0 || m > CL_SegmentedArray::MaxSlots ||
+        m > s.Remaining() / Rules::MinStoredSize())
+        return false;
+    // Every position starts from the default element: a failed read leaves the members read so
+    // far followed by default elements.
+    members->Clear();
+    if (!members->SetSize(m))
+        return false;
+    bool ok = true;
+    for (long i = 0; ok && i < m; i++)
+        ok = ReadElement(s, members->UncheckedItem(i));
+    // Pointer members come back at new addresses, so the order is made again.
+    members->Sort(0, m);
+    NotifyClients();
+    return ok;
 }
 
-template <class T> bool CL_Set<T>::WriteTo(CL_Stream&) const {
-    ReportNotImplemented("WriteTo");
-    return false;
+template <class T> bool CL_Set<T>::WriteTo(CL_Stream& s) const {
+    if (members == nullptr || !s.WriteInt32(static_cast<int32_t>(ClassId())) ||
+        !s.WriteInt32(static_cast<int32_t>(Size())))
+        return false;
+    for (long i = 0; i < Size(); i++) {
+        if (!WriteElement(s, Member(i)))
+            return false;
+    }
+    return true;
 }
 
 template <class T> bool CL_Set<T>::Add(const T& v) {
@@ -403,12 +427,12 @@ template <class T> bool CL_Set<T>::IncludesAll(const CL_Set& s) const {
     return equal == ny;
 }
 
-template <class T> bool CL_Set<T>::ReadElement(CL_Stream&, T&) {
-    return false;
+template <class T> bool CL_Set<T>::ReadElement(CL_Stream& s, T& v) {
+    return Rules::ReadStored(s, v);
 }
 
-template <class T> bool CL_Set<T>::WriteElement(CL_Stream&, const T&) const {
-    return false;
+template <class T> bool CL_Set<T>::WriteElement(CL_Stream& s, const T& v) const {
+    return Rules::WriteStored(s, v);
 }
 
 template <class T> bool CL_Set<T>::Locate(const T& v, long& position) const {

@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/binding.h"
+#include "base/bytarray.h"
 #include "base/memory.h"
 #include "base/sequence.h"
 #include "base/set.h"
+#include "base/stream.h"
 #include "base/string.h"
+#include "tests/base/watcher.h"
 
 namespace {
 
@@ -596,6 +601,177 @@ TEST_F(SequenceTest, SortRangeOutsideTheElementsIsCut) {
     EXPECT_TRUE(s.SortRange(-10, 100));
     EXPECT_EQ(Values(s), (std::vector<long>{3, 4, 5}));
     EXPECT_FALSE(s.SortRange(2, 1));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored form
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes Stored(const CL_Object& o) {
+    CL_ByteString out;
+    CL_ByteStream s(out);
+    EXPECT_TRUE(o.WriteTo(s));
+    return Bytes(out.Data(), out.Data() + out.Size());
+}
+
+CL_ByteString Input(const Bytes& b) {
+    return CL_ByteString(b.data(), static_cast<long>(b.size()));
+}
+
+std::vector<std::string> Strings(CL_Sequence<CL_String>& s) {
+    std::vector<std::string> v;
+    for (long i = 0; i < s.Length(); i++)
+        v.push_back(s[i].Text());
+    return v;
+}
+
+TEST(SequenceStoredForm, ExactBytes) {
+    const char* texts[] = {"a", "bc"};
+    CL_StringSequence strings(texts, 2);
+    const Bytes stringBytes = {25, 0,   0, 0, 2, 0, 0, 0, 6, 0, 0, 0,   2,   0, 0,
+                               0,  'a', 0, 6, 0, 0, 0, 3, 0, 0, 0, 'b', 'c', 0};
+    EXPECT_EQ(Stored(strings), stringBytes);
+    EXPECT_EQ(strings.StorableSize(), static_cast<long>(stringBytes.size()));
+
+    const long values[] = {1, -2, 70000};
+    CL_IntegerSequence integers(values, 3);
+    const Bytes integerBytes = {23, 0, 0,    0,    3,    0,    0,    0,    1,    0,
+                                0,  0, 0xFE, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00};
+    EXPECT_EQ(Stored(integers), integerBytes);
+    EXPECT_EQ(integers.StorableSize(), 20);
+
+    CL_Sequence<long> plain;
+    EXPECT_EQ(Stored(plain), (Bytes{22, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(SequenceStoredForm, RoundTripsReplaceWhateverWasThere) {
+    // Targets shorter and longer than the stored sequence, and an empty one.
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"x"}, {"", "one", "two words", "three"}, std::vector<std::string>(40, "many")};
+    for (const auto& stored : cases) {
+        for (long before : {0L, 2L, 50L}) {
+            SCOPED_TRACE(std::to_string(stored.size()) + " into " + std::to_string(before));
+            CL_StringSequence source;
+            for (const auto& text : stored)
+                source.Add(CL_String(text.c_str()));
+            CL_ByteString bytes(Input(Stored(source)));
+            CL_ByteStream in(static_cast<const CL_ByteString&>(bytes));
+            CL_StringSequence target(before);
+            kova_test::Watcher w;
+            w.Watch(target);
+            w.Guard(target, true);
+            ASSERT_TRUE(target.ReadFrom(in));
+            EXPECT_EQ(Strings(target), stored);
+            EXPECT_EQ(in.Remaining(), 0);
+            EXPECT_EQ(w.approvals, 1);
+            EXPECT_EQ(w.changes, 1);
+        }
+    }
+
+    const long values[] = {-2147483647L - 1, -1, 0, 2147483647L};
+    CL_IntegerSequence integers(values, 4);
+    CL_ByteString bytes(Input(Stored(integers)));
+    CL_ByteStream in(static_cast<const CL_ByteString&>(bytes));
+    CL_IntegerSequence back(7);
+    ASSERT_TRUE(back.ReadFrom(in));
+    EXPECT_EQ(Values(back), (std::vector<long>{-2147483647L - 1, -1, 0, 2147483647L}));
+}
+
+TEST(SequenceStoredForm, ObjectSequenceStoresObjectRecords) {
+    CL_String first("first");
+    CL_String second("second");
+    CL_ObjectSequence source;
+    source.Add(&first);
+    source.Add(nullptr);
+    source.Add(&second);
+    CL_ByteString bytes(Input(Stored(source)));
+    // Class identifier, count, then an object record (flag 'O', class 6, the string's form).
+    EXPECT_EQ(bytes[0], 24);
+    EXPECT_EQ(bytes[4], 3);
+    EXPECT_EQ(bytes[8], 'O');
+    EXPECT_EQ(bytes[10], 6);
+
+    CL_ByteStream in(static_cast<const CL_ByteString&>(bytes));
+    CL_ObjectSequence back;
+    ASSERT_TRUE(back.ReadFrom(in));
+    ASSERT_EQ(back.Length(), 3);
+    EXPECT_EQ(back[1], nullptr);
+    ASSERT_NE(back[0], nullptr);
+    ASSERT_NE(back[2], nullptr);
+    EXPECT_NE(back[0], &first);
+    EXPECT_EQ(back[0]->Compare(first), 0);
+    EXPECT_EQ(back[2]->Compare(second), 0);
+    back.DestroyContents();
+}
+
+class SequenceBadStoredForm : public ::testing::Test {
+protected:
+    // A target of three elements with a client that counts the change protocol.
+    void SetUp() override {
+        const long values[] = {7, 8, 9};
+        target = CL_IntegerSequence(values, 3);
+        watcher.Watch(target);
+        watcher.Guard(target, true);
+    }
+    bool Read(const Bytes& b) {
+        stream.reset();
+        bytes = std::make_unique<CL_ByteString>(b.data(), static_cast<long>(b.size()));
+        stream = std::make_unique<CL_ByteStream>(static_cast<const CL_ByteString&>(*bytes));
+        return target.ReadFrom(*stream);
+    }
+    CL_IntegerSequence target;
+    kova_test::Watcher watcher;
+    std::unique_ptr<CL_ByteString> bytes;
+    std::unique_ptr<CL_ByteStream> stream;
+};
+
+TEST_F(SequenceBadStoredForm, RefusedInputLeavesTheSequenceAlone) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"another class", {25, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0}},
+        {"class identifier cut", {23, 0}},
+        {"count cut", {23, 0, 0, 0, 1, 0}},
+        {"negative count", {23, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0}},
+        {"count beyond the bytes left", {23, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}},
+        {"huge count", {23, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        long capacity = target.Capacity();
+        watcher.changes = 0;
+        EXPECT_FALSE(Read(c.bytes));
+        EXPECT_EQ(Values(target), (std::vector<long>{7, 8, 9}));
+        // Nothing was allocated for the stored count.
+        EXPECT_EQ(target.Capacity(), capacity);
+        EXPECT_EQ(watcher.changes, 0);
+    }
+}
+
+TEST_F(SequenceBadStoredForm, VetoedReadConsumesNothing) {
+    watcher.answer = false;
+    EXPECT_FALSE(Read({23, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0}));
+    EXPECT_EQ(stream->Offset(), 0);
+    EXPECT_EQ(Values(target), (std::vector<long>{7, 8, 9}));
+    EXPECT_EQ(watcher.changes, 0);
+}
+
+TEST(SequenceStoredForm, ElementsCutShortLeaveDefaultsAfterTheOnesRead) {
+    CL_StringSequence strings(3);
+    kova_test::Watcher w;
+    w.Watch(strings);
+    // Two strings stored, the second cut inside its characters.
+    const Bytes cut = {25, 0, 0, 0, 2,  0, 0, 0, 6,   0,   0,   0,   2,   0,   0,   0,   'a', 0,
+                       6,  0, 0, 0, 12, 0, 0, 0, 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'};
+    CL_ByteString in(Input(cut));
+    CL_ByteStream s(static_cast<const CL_ByteString&>(in));
+    EXPECT_FALSE(strings.ReadFrom(s));
+    EXPECT_EQ(Strings(strings), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(w.changes, 1);
 }
 
 } // namespace

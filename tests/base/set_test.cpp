@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/binding.h"
+#include "base/bytarray.h"
+#include "base/integer.h"
 #include "base/memory.h"
 #include "base/set.h"
+#include "base/stream.h"
 #include "base/strgset.h"
 #include "base/string.h"
+#include "tests/base/watcher.h"
 
 namespace {
 
@@ -376,6 +381,201 @@ TEST_F(SetTest, LargeSetsStayOrdered) {
     EXPECT_TRUE(s.Includes(n - 1));
     EXPECT_FALSE(s.Includes(n - 2));
     EXPECT_EQ(s.RankOf(101), 50);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored form
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes Stored(const CL_Object& o) {
+    CL_ByteString out;
+    CL_ByteStream s(out);
+    EXPECT_TRUE(o.WriteTo(s));
+    return Bytes(out.Data(), out.Data() + out.Size());
+}
+
+// Reads b into o from a read-only stream; the stream is kept for a look at its position.
+class Reader {
+public:
+    explicit Reader(const Bytes& b) : bytes(b.data(), static_cast<long>(b.size())) {}
+    CL_ByteStream& Stream() { return stream; }
+
+private:
+    CL_ByteString bytes;
+    CL_ByteStream stream{static_cast<const CL_ByteString&>(bytes)};
+};
+
+// An object record of an integer: flag 'O', class 5, then the integer's own stored form.
+void AppendIntegerRecord(Bytes& b, unsigned char v) {
+    const Bytes record = {'O', 0, 5, 0, 0, 0, 5, 0, 0, 0, v, 0, 0, 0};
+    b.insert(b.end(), record.begin(), record.end());
+}
+
+std::vector<long> IntegerValues(const CL_Set<CL_Object*>& s) {
+    std::vector<long> v;
+    for (CL_Object* o : Members(s))
+        v.push_back(o != nullptr ? static_cast<CL_Integer*>(o)->Value() : -1);
+    return v;
+}
+
+void DeleteMembers(const CL_Set<CL_Object*>& s) {
+    for (CL_Object* o : Members(s))
+        delete o;
+}
+
+TEST(SetStoredForm, ExactBytesAndRoundTrip) {
+    CL_IntegerSet s = Ints({3, -1, 2});
+    const Bytes expected = {26,   0,    0, 0, 3, 0, 0, 0, 0xFF, 0xFF,
+                            0xFF, 0xFF, 2, 0, 0, 0, 3, 0, 0,    0};
+    EXPECT_EQ(Stored(s), expected);
+
+    Reader r(expected);
+    CL_IntegerSet back = Ints({100, 200, 300, 400});
+    kova_test::Watcher w;
+    w.Watch(back);
+    w.Guard(back, true);
+    ASSERT_TRUE(back.ReadFrom(r.Stream()));
+    EXPECT_EQ(Members<long>(back), (std::vector<long>{-1, 2, 3}));
+    EXPECT_EQ(w.approvals, 1);
+    EXPECT_EQ(w.changes, 1);
+
+    CL_StringSet words;
+    words.Add("pear");
+    words.Add("apple");
+    Reader rw(Stored(words));
+    CL_StringSet wordsBack;
+    ASSERT_TRUE(wordsBack.ReadFrom(rw.Stream()));
+    EXPECT_EQ(Words(wordsBack), (std::vector<std::string>{"apple", "pear"}));
+    EXPECT_EQ(Stored(wordsBack)[0], 29);
+}
+
+TEST(SetStoredForm, MembersComeBackSorted) {
+    // Stored out of order: "b" before "a".
+    const Bytes strings = {29, 0, 0,   0, 2, 0, 0, 0, 6, 0, 0, 0, 2,   0,
+                           0,  0, 'b', 0, 6, 0, 0, 0, 2, 0, 0, 0, 'a', 0};
+    Reader r(strings);
+    CL_StringSet s;
+    ASSERT_TRUE(s.ReadFrom(r.Stream()));
+    EXPECT_EQ(Words(s), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(s.Includes("a"));
+
+    // Pointer members are new objects at new addresses; the order is made again.
+    Bytes pointers = {26, 0, 0, 0, 3, 0, 0, 0};
+    AppendIntegerRecord(pointers, 3);
+    AppendIntegerRecord(pointers, 1);
+    AppendIntegerRecord(pointers, 2);
+    Reader rp(pointers);
+    CL_Set<CL_Object*> objects;
+    ASSERT_TRUE(objects.ReadFrom(rp.Stream()));
+    EXPECT_EQ(IntegerValues(objects), (std::vector<long>{1, 2, 3}));
+    CL_Integer two(2);
+    EXPECT_TRUE(objects.Includes(&two));
+    DeleteMembers(objects);
+}
+
+TEST(SetStoredForm, ObjectSetStoresItsMemberSequence) {
+    CL_Integer one(1), two(2);
+    CL_ObjectSet s;
+    s.Add(&one);
+    s.Add(&two);
+    Bytes bytes = Stored(s);
+    ASSERT_GE(bytes.size(), 12u);
+    // The set's class identifier, then the member sequence's form: 24 again and the count.
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 12),
+              (Bytes{24, 0, 0, 0, 24, 0, 0, 0, 2, 0, 0, 0}));
+
+    Reader r(bytes);
+    CL_ObjectSet back;
+    kova_test::Watcher w;
+    w.Watch(back);
+    ASSERT_TRUE(back.ReadFrom(r.Stream()));
+    // Insertion order is kept: newest first.
+    EXPECT_EQ(IntegerValues(back), (std::vector<long>{2, 1}));
+    EXPECT_EQ(w.changes, 0);
+    DeleteMembers(back);
+}
+
+// Makes each member from the object layer, counting the members made.
+class CountingBuilder : public CL_ObjectBuilder {
+public:
+    CL_Object* BuildFrom(CL_Stream& s) override {
+        ++built;
+        CL_Object* p = nullptr;
+        return s.Read(p) ? p : nullptr;
+    }
+    int built = 0;
+};
+
+TEST(SetStoredForm, ObjectSetWithBuilder) {
+    CountingBuilder builder;
+    CL_Integer one(1), two(2), three(3);
+    CL_ObjectSet s(&builder);
+    s.Add(&two);
+    s.Add(&three);
+    s.Add(&one);
+    Bytes bytes = Stored(s);
+    // Class identifier, count, then the records.
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 10), (Bytes{24, 0, 0, 0, 3, 0, 0, 0, 'O', 0}));
+
+    Reader r(bytes);
+    CL_ObjectSet back(&builder);
+    ASSERT_TRUE(back.ReadFrom(r.Stream()));
+    EXPECT_EQ(builder.built, 3);
+    EXPECT_EQ(IntegerValues(back), (std::vector<long>{1, 2, 3}));
+    DeleteMembers(back);
+}
+
+TEST(SetStoredForm, RefusedInputLeavesTheSetAlone) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"another class", {29, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0}},
+        {"class identifier cut", {26, 0}},
+        {"count cut", {26, 0, 0, 0, 1, 0}},
+        {"negative count", {26, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0}},
+        {"count beyond the bytes left", {26, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}},
+        {"huge count", {26, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CL_IntegerSet s = Ints({9});
+        long capacity = s.Members()->Capacity();
+        kova_test::Watcher w;
+        w.Watch(s);
+        Reader r(c.bytes);
+        EXPECT_FALSE(s.ReadFrom(r.Stream()));
+        EXPECT_EQ(Members<long>(s), (std::vector<long>{9}));
+        // Nothing was allocated for the stored count.
+        EXPECT_EQ(s.Members()->Capacity(), capacity);
+        EXPECT_EQ(w.changes, 0);
+    }
+
+    CL_IntegerSet vetoed = Ints({9});
+    kova_test::Watcher w;
+    w.Guard(vetoed, false);
+    Reader r({26, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0});
+    EXPECT_FALSE(vetoed.ReadFrom(r.Stream()));
+    EXPECT_EQ(r.Stream().Offset(), 0);
+    EXPECT_EQ(Members<long>(vetoed), (std::vector<long>{9}));
+}
+
+TEST(SetStoredForm, MembersCutShortLeaveDefaultsAfterTheOnesRead) {
+    // Two strings stored, the second cut inside its characters.
+    const Bytes cut = {29, 0, 0, 0, 2, 0,  0, 0, 6, 0,   0,   0,   2,   0,   0,   0,  'z',
+                       0,  6, 0, 0, 0, 12, 0, 0, 0, 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    Reader r(cut);
+    CL_StringSet s;
+    s.Add("old");
+    kova_test::Watcher w;
+    w.Watch(s);
+    EXPECT_FALSE(s.ReadFrom(r.Stream()));
+    EXPECT_EQ(Words(s), (std::vector<std::string>{"", "z"}));
+    EXPECT_TRUE(s.Includes("z"));
+    EXPECT_EQ(w.changes, 1);
 }
 
 } // namespace
