@@ -507,19 +507,32 @@ template <class T> bool CL_Sequence<T>::ReadFrom(CL_Stream& s) {
         m > s.Remaining() / Rules::MinStoredSize())
         return false;
     // Room first, so that a failed allocation leaves the elements as they were.
-    if (m > count && !Reserve(m))
-        return false;
-    // Every position starts from the default element, so that a failed element read leaves
-    // the elements read so far followed by default elements.
-    ReleaseFrom(0);
-    storage->ClearSlots(0, count);
-    count = 0;
-    while (count < m && Rules::MakeDefault(SlotAt(count)))
-        count++;
-    storage->Resize(count);
-    bool ok = count == m;
-    for (long i = 0; ok && i < count; i++)
-        ok = ReadElement(s, i);
+    if (m > count) {
+        if (!Reserve(m))
+            return false;
+        long old = count;
+        while (count < m && Rules::MakeDefault(SlotAt(count)))
+            count++;
+        if (count < m) {
+            ReleaseFrom(old);
+            count = old;
+            storage->Resize(count);
+            return false;
+        }
+    } else if (m < count) {
+        ReleaseFrom(m);
+        storage->ClearSlots(m, count - m);
+        count = m;
+        storage->Resize(m);
+    }
+    // The elements already there are read into in place, which spares an allocation each.
+    long i = 0;
+    while (i < count && ReadElement(s, i))
+        i++;
+    bool ok = i == count;
+    // A failed read leaves the elements read so far followed by default elements.
+    for (; i < count; i++)
+        Item(i) = T();
     NotifyClients();
     return ok;
 }

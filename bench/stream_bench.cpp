@@ -90,7 +90,10 @@ void BM_Kova_WriteStringSequence(benchmark::State& state) {
     for (auto _ : state) {
         CL_ByteString bytes;
         CL_ByteStream s(bytes);
-        q.WriteTo(s);
+        if (!q.WriteTo(s)) {
+            state.SkipWithError("CL_StringSequence::WriteTo failed");
+            break;
+        }
         stored = bytes.Size();
         benchmark::DoNotOptimize(bytes.Data());
     }
@@ -107,7 +110,10 @@ void BM_Kova_ReadStringSequence(benchmark::State& state) {
     CL_StringSequence target;
     for (auto _ : state) {
         CL_ByteStream s(static_cast<const CL_ByteString&>(bytes));
-        target.ReadFrom(s);
+        if (!target.ReadFrom(s) || target.Length() != Strings) {
+            state.SkipWithError("CL_StringSequence::ReadFrom failed");
+            break;
+        }
         benchmark::DoNotOptimize(target.Length());
     }
     state.SetBytesProcessed(state.iterations() * bytes.Size());

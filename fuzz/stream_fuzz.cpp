@@ -3,17 +3,22 @@
 // nothing may crash, read outside the buffer, allocate beyond what the input can justify or
 // recurse without bound; what was read is written back out again.
 //
-// The first input byte chooses the reader; the rest is the stream.
+// The first input byte chooses the reader; the rest is the stream. Modes 192 to 239 read a
+// registered class's stored form directly, 240 to 255 one of the unregistered sets and sequences.
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "base/bytarray.h"
 #include "base/classid.h"
 #include "base/memory.h"
 #include "base/object.h"
+#include "base/sequence.h"
+#include "base/set.h"
 #include "base/stream.h"
+#include "base/strgset.h"
 
 namespace {
 
@@ -59,6 +64,31 @@ CL_Object* Make(long id) {
     return creator != nullptr ? creator() : nullptr;
 }
 
+// Makes each member of an object set from the object layer, as a program's builder would.
+class RecordBuilder : public CL_ObjectBuilder {
+public:
+    CL_Object* BuildFrom(CL_Stream& s) override {
+        CL_Object* p = nullptr;
+        return s.Read(p) ? p : nullptr;
+    }
+};
+RecordBuilder recordBuilder;
+
+// Readers of classes that the registry does not build (their identifiers are shared or
+// unregistered), chosen by the modes from 240 on.
+CL_Object* MakeUnregistered(unsigned char mode) {
+    switch (mode % 4) {
+    case 0:
+        return new (std::nothrow) CL_StringSet;
+    case 1:
+        return new (std::nothrow) CL_Set<CL_Object*>;
+    case 2:
+        return new (std::nothrow) CL_Sequence<long>;
+    default:
+        return new (std::nothrow) CL_ObjectSet(&recordBuilder);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -94,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } else {
         // A class's own stored form, read directly.
-        CL_Object* target = Make(registered[mode % registeredCount]);
+        CL_Object* target =
+            mode >= 240 ? MakeUnregistered(mode) : Make(registered[mode % registeredCount]);
         if (target != nullptr) {
             if (target->ReadFrom(s))
                 WriteBack(*target);

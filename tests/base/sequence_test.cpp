@@ -761,7 +761,8 @@ TEST_F(SequenceBadStoredForm, VetoedReadConsumesNothing) {
 }
 
 TEST(SequenceStoredForm, ElementsCutShortLeaveDefaultsAfterTheOnesRead) {
-    CL_StringSequence strings(3);
+    const char* before[] = {"p", "q", "r"};
+    CL_StringSequence strings(before, 3);
     kova_test::Watcher w;
     w.Watch(strings);
     // Two strings stored, the second cut inside its characters.
