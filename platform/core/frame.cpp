@@ -787,36 +787,3 @@ BOOL WinCalcFrameRect(HWND frame, RECTL* rect, BOOL clientFromFrame) {
     return TRUE;
 }
 
-// Standard dialogs and popup menus arrive with the controls; until then they answer as a
-// program without a display would.
-ULONG WinMessageBox(HWND, HWND, const char* text, const char* caption, ULONG, ULONG style) {
-    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
-    switch (style & 0xF) {
-    case MB_OK:
-    case MB_OKCANCEL:
-        return MBID_OK;
-    case MB_RETRYCANCEL:
-        return MBID_RETRY;
-    case MB_ABORTRETRYIGNORE:
-        return MBID_ABORT;
-    case MB_YESNO:
-    case MB_YESNOCANCEL:
-        return MBID_YES;
-    case MB_CANCEL:
-        return MBID_CANCEL;
-    case MB_ENTER:
-    case MB_ENTERCANCEL:
-        return MBID_ENTER;
-    default:
-        return MBID_ERROR;
-    }
-}
-
-BOOL WinPopupMenu(HWND, HWND, HWND, LONG, LONG, LONG, ULONG) {
-    return Fail(FALSE, PMERR_INVALID_PARAMETER, "WinPopupMenu: menus are not available yet");
-}
-
-HWND WinFileDlg(HWND, HWND, FILEDLG*) {
-    return Fail<HWND>(0, PMERR_INVALID_PARAMETER,
-                      "WinFileDlg: the file dialog is not available yet");
-}

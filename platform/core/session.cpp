@@ -1,5 +1,6 @@
 // Session, message queue, classes, error records and process calls.
 
+#include "platform/controls/controls.h"
 #include "platform/core/handles.h"
 #include "platform/core/trace.h"
 #include "platform/core/wm.h"
@@ -125,6 +126,7 @@ HAB WinInitialize(ULONG) {
     s.windows.emplace(d->hwnd, std::move(desk));
     DamageWhole(d);
     s.pointerShape = SPTR_HANDLE_BASE + SPTR_ARROW;
+    controls::RegisterStandardControls();
     Trace("queue", "session opened on %s display %ldx%ld", backend->Name(), (long)screen.cx,
           (long)screen.cy);
     return s.hab;

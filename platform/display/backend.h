@@ -166,6 +166,11 @@ public:
 
     virtual const std::vector<BeepRecord>& BeepLog() const = 0;
 
+    // The clipboard's text, code page 850. Kept in memory here (headless); a windowed backend
+    // shares it with the other programs of the screen.
+    virtual void SetClipboardText(const std::string& text) { clipboard_ = text; }
+    virtual std::string ClipboardText() { return clipboard_; }
+
     void SetIdleHook(IdleHook hook) { idleHook_ = std::move(hook); }
     bool HasIdleHook() const { return static_cast<bool>(idleHook_); }
 
@@ -179,6 +184,7 @@ protected:
 
 private:
     IdleHook idleHook_;
+    std::string clipboard_;
 };
 
 // The process's display, chosen by KOVA_DISPLAY (headless | x11; default x11), sized by
