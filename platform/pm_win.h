@@ -232,6 +232,9 @@ constexpr ULONG MM_SETITEMTEXT = 0x02A4;
 constexpr ULONG MM_QUERYITEMTEXT = 0x02A5;
 constexpr ULONG MM_QUERYITEMCOUNT = 0x02A6;
 constexpr ULONG MM_QUERYITEM = 0x02A7;
+constexpr ULONG MM_DELETEITEM = 0x02A8;         // as MM_REMOVEITEM, and destroys the sub-menu
+constexpr ULONG MM_ITEMIDFROMPOSITION = 0x02A9; // mp1 position -> id, MIT_ERROR if none
+constexpr ULONG MM_ITEMPOSITIONFROMID = 0x02AA; // mp1 MP2(id, 0) -> position, MIT_NONE if none
 
 // Command sources and notification codes.
 constexpr USHORT CMDSRC_OTHER = 0;
