@@ -1,0 +1,72 @@
+#ifndef KOVA_BASE_TIMEOFDAY_H
+#define KOVA_BASE_TIMEOFDAY_H
+
+// A clock time without a date: seconds since midnight, normally 0 to 86399. 0 is midnight and
+// also what every failed construction or parse leaves. The stored form is the class identifier
+// and the seconds, four little-endian bytes each.
+
+#include <cstdint>
+
+#include "base/object.h"
+#include "base/string.h"
+
+class CL_TimeOfDay : public CL_Object {
+public:
+    CL_TimeOfDay();
+    // The remainder of `seconds` by 86400, keeping its sign.
+    CL_TimeOfDay(long seconds);
+    CL_TimeOfDay(int seconds) : CL_TimeOfDay(static_cast<long>(seconds)) {}
+    CL_TimeOfDay(short hour, short minute, short second);
+    CL_TimeOfDay(const char* text);
+    CL_TimeOfDay(const CL_String& text);
+    CL_TimeOfDay(const CL_TimeOfDay& t);
+
+    static CL_TimeOfDay Now();
+
+    ~CL_TimeOfDay() override;                               // 0
+    const char* ClassName() const override;                 // 1
+    long ClassId() const override;                          // 2
+    CL_Object* Clone() const override;                      // 3
+    bool operator<(const CL_Object& o) const override;      // 4
+    bool operator==(const CL_Object& o) const override;     // 5
+    bool operator<=(const CL_Object& o) const override;     // 6
+    bool operator>(const CL_Object& o) const override;      // 7
+    bool operator>=(const CL_Object& o) const override;     // 8
+    bool operator!=(const CL_Object& o) const override;     // 9
+    short Compare(const CL_Object& o) const override;       // 10
+    CL_TimeOfDay& operator=(const CL_Object& o) override;   // 13
+    CL_String AsString() const override;                    // 14
+    void FromStream(std::istream& s) override;              // 16
+    long StorableSize() const override;                     // 17
+    bool ReadFrom(CL_Stream& s) override;                   // 18
+    bool WriteTo(CL_Stream& s) const override;              // 19
+    virtual CL_TimeOfDay& operator=(const CL_String& text); // 20
+
+    CL_TimeOfDay& operator=(const CL_TimeOfDay& t);
+    CL_TimeOfDay& operator=(const char* text) { return *this = CL_String(text); }
+    bool operator==(const CL_TimeOfDay& t) const { return seconds == t.seconds; }
+    bool operator!=(const CL_TimeOfDay& t) const { return seconds != t.seconds; }
+
+    long Seconds() const { return seconds; }
+    short Hour() const { return static_cast<short>(seconds / 3600); }
+    short Minute() const { return static_cast<short>((seconds % 3600) / 60); }
+    short Second() const { return static_cast<short>(seconds % 60); }
+    // Form 1: "09:05:03"; any other form: "9:05 am", "12:00 pm", "1:30 pm".
+    CL_String PrintString(short form) const;
+    bool IsBetween(const CL_TimeOfDay& t1, const CL_TimeOfDay& t2) const;
+
+    // Wraps once at midnight going up (+, +=) resp. down (-=).
+    CL_TimeOfDay operator+(long n) const;
+    CL_TimeOfDay& operator+=(long n);
+    CL_TimeOfDay& operator-=(long n);
+
+    // The seconds a text names, -1 when it names no time.
+    static long ParseSeconds(const CL_String& text);
+
+private:
+    void Set(int32_t value);
+
+    int32_t seconds = 0;
+};
+
+#endif
