@@ -7,12 +7,14 @@
 #include "base/bitset.h"
 #include "base/bytarray.h"
 #include "base/classid.h"
+#include "base/date.h"
 #include "base/integer.h"
 #include "base/map.h"
 #include "base/memory.h"
 #include "base/sequence.h"
 #include "base/set.h"
 #include "base/string.h"
+#include "base/timeofday.h"
 
 namespace {
 
@@ -30,12 +32,25 @@ CL_Object* MakeBitSet() {
 // The registry entries of the storable classes. They live here, next to BuildObject, so that
 // every program that reads objects links them all.
 const CL_ClassRegistrar registrars[] = {
-    {5, Make<CL_Integer>},          {6, Make<CL_String>},           {7, Make<CL_ByteArray>},
-    {8, Make<CL_ByteString>},       {12, Make<CL_IntStringMap>},    {13, Make<CL_IntIntMap>},
-    {14, Make<CL_IntPtrMap>},       {15, Make<CL_StringStringMap>}, {16, Make<CL_StringIntMap>},
-    {17, Make<CL_StringPtrMap>},    {19, Make<CL_PtrIntMap>},       {21, MakeBitSet},
-    {23, Make<CL_IntegerSequence>}, {24, Make<CL_ObjectSequence>},  {25, Make<CL_StringSequence>},
-    {27, Make<CL_IntegerSet>},      {28, Make<CL_ObjectSet>},
+    {5, Make<CL_Integer>},
+    {6, Make<CL_String>},
+    {7, Make<CL_ByteArray>},
+    {8, Make<CL_ByteString>},
+    {9, Make<CL_Date>},
+    {10, Make<CL_TimeOfDay>},
+    {12, Make<CL_IntStringMap>},
+    {13, Make<CL_IntIntMap>},
+    {14, Make<CL_IntPtrMap>},
+    {15, Make<CL_StringStringMap>},
+    {16, Make<CL_StringIntMap>},
+    {17, Make<CL_StringPtrMap>},
+    {19, Make<CL_PtrIntMap>},
+    {21, MakeBitSet},
+    {23, Make<CL_IntegerSequence>},
+    {24, Make<CL_ObjectSequence>},
+    {25, Make<CL_StringSequence>},
+    {27, Make<CL_IntegerSet>},
+    {28, Make<CL_ObjectSet>},
 };
 
 long AddressKey(const CL_Object* p) {

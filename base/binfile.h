@@ -1,0 +1,64 @@
+#ifndef KOVA_BASE_BINFILE_H
+#define KOVA_BASE_BINFILE_H
+
+// The object stream over a disk file, through the unbuffered file calls. Failures are not
+// reported through the warning hooks: each operation keeps a text ("File 'PATH': OPERATION:
+// SYSTEM TEXT") that ErrorString answers, and returns false or a negative count.
+
+#include <cstdint>
+
+#include "base/stream.h"
+#include "base/string.h"
+
+enum CL_FileFlags : unsigned short {
+    CL_FileRead = 1,   // open for reading
+    CL_FileWrite = 2,  // open for writing; Write refuses without it
+    CL_FileCreate = 4, // create the file (empty) before opening it
+};
+
+class CL_BinaryFile : public CL_Stream {
+public:
+    CL_BinaryFile(const char* path, unsigned short flags);
+    CL_BinaryFile(const CL_BinaryFile&) = delete;
+    CL_BinaryFile& operator=(const CL_BinaryFile&) = delete;
+
+    ~CL_BinaryFile() override;
+    const char* ClassName() const override;
+    long ClassId() const override;
+
+    using CL_Stream::Read;
+    using CL_Stream::Write;
+    long Read(unsigned char* buf, long n) override;
+    // Writes all n bytes (a partial write is continued); false when any of them could not be
+    // written.
+    bool Write(const unsigned char* buf, long n) override;
+    bool SeekTo(long offset) override;
+    bool SeekRelative(long delta) override;
+    bool SeekToEnd() override;
+    bool ChangeSize(long size) override;
+    long Size() const override;
+    bool Eof() const override;
+    long Offset() const override;
+    CL_String ErrorString() const override;
+    virtual bool _Open();
+    virtual void _Close();
+
+    // Positioned transfers that leave the current offset alone (one system call each), with the
+    // same checks, texts and change protocol as Read and Write.
+    long ReadAt(long offset, unsigned char* buf, long n);
+    bool WriteAt(long offset, const unsigned char* buf, long n);
+
+    bool IsOpen() const { return handle >= 0; }
+    const CL_String& Path() const { return path; }
+
+private:
+    // Sets the error text from an operation's message and errno (an empty message clears it).
+    void SetError(const char* message);
+
+    CL_String path;
+    int32_t handle = -1;
+    CL_String error;
+    unsigned short flags = 0;
+};
+
+#endif

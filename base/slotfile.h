@@ -1,0 +1,209 @@
+#ifndef KOVA_BASE_SLOTFILE_H
+#define KOVA_BASE_SLOTFILE_H
+
+// Fixed-length records identified by 32-bit handles, in a file of two tiers: 4096 directly
+// addressed slots, then blocks of 65536 slots each headed by its own slot map. Stored form:
+//
+//   0                 file header, 4130 bytes: user header length (16 bits), record count,
+//                     record length, full map and used map (16384-bit bit sets)
+//   4130              user header, U bytes
+//   4130 + U + i*L    direct record i, i < 4096
+//   then blocks       65536*L + 8204 bytes each: the bare stored form of a 65536-bit bit set
+//                     (bit s set iff slot s holds a record), then the 65536 record slots
+//
+// A handle is 0x40000000 | (index << 16) | slot; 0 means no record. Offsets are signed 32-bit:
+// a file never grows past 2^31 - 1 bytes (allocation answers 0 instead).
+//
+// The header on disk is kept current by every changing operation, each of which writes its
+// record data before the map bits that make it visible, so a process that dies at any point
+// leaves a file that opens with every record whose operation had returned.
+
+#include <cstdint>
+#include <vector>
+
+#include "base/bitset.h"
+#include "base/object.h"
+#include "base/string.h"
+
+class CL_BinaryFile;
+class CL_Stream;
+
+class CL_SlottedFileHeader : public CL_Object {
+public:
+    CL_SlottedFileHeader();
+    CL_SlottedFileHeader(const CL_SlottedFileHeader& h);
+
+    ~CL_SlottedFileHeader() override;                             // 0
+    const char* ClassName() const override;                       // 1
+    CL_SlottedFileHeader& operator=(const CL_Object& o) override; // 13
+    long StorableSize() const override;                           // 17
+    // Fields in file order, with no class identifier and no change protocol. A header whose
+    // maps are not 16384 bits, or whose record length is not positive, is refused.
+    bool ReadFrom(CL_Stream& s) override;      // 18
+    bool WriteTo(CL_Stream& s) const override; // 19
+
+    CL_SlottedFileHeader& operator=(const CL_SlottedFileHeader& h);
+
+    CL_BitSet fullMap;
+    CL_BitSet usedMap;
+    int32_t recordCount = 0;
+    int32_t recordLength = 0;
+    int16_t userHeaderLength = 0;
+};
+
+class CL_SlottedFile : public CL_Object {
+public:
+    CL_SlottedFile(const CL_SlottedFile&) = delete;
+    CL_SlottedFile& operator=(const CL_SlottedFile&) = delete;
+
+    ~CL_SlottedFile() override;             // 0
+    const char* ClassName() const override; // 1
+    long ClassId() const override;          // 2
+
+    virtual long RecordLength() const;                                 // 20
+    virtual bool IsValid(long handle);                                 // 21
+    virtual long SlotsAllocated();                                     // 22
+    virtual long AllocateRecord();                                     // 23
+    virtual long AddRecord(const unsigned char* data);                 // 24
+    virtual bool RetrieveRecord(long handle, unsigned char* buffer);   // 25
+    virtual bool ModifyRecord(long handle, const unsigned char* data); // 26
+    virtual bool DeleteRecord(long handle);                            // 27
+    virtual long ReadHeader(unsigned char* buffer);                    // 28
+    virtual bool WriteHeader(const unsigned char* buffer);             // 29
+    virtual long FirstRecord(unsigned char* buffer);                   // 30
+    virtual long NextRecord(long handle, unsigned char* buffer);       // 31
+    virtual bool _ReadHeader(CL_SlottedFileHeader& h) = 0;             // 32
+    virtual bool _WriteHeader(const CL_SlottedFileHeader& h) = 0;      // 33
+
+    // Stored sizes of the layout: an empty header with 16384-bit maps (4130) and a 65536-bit
+    // slot map (8204).
+    static long HeaderSize();
+    static long BlockMapSize();
+
+protected:
+    CL_SlottedFile(CL_Stream* stream, bool reportErrors);
+
+    // The I/O warning "CL_SlottedFile::%s: handle %ld:I/O error %s" when errors are reported.
+    void IOError(const char* what, long handle) const;
+
+    // Byte positions of the layout, or -1 when they do not fit in 31 bits.
+    int64_t IndexStart(long index) const;
+    int64_t RecordOffset(long handle) const;
+
+    // Transfers at a byte position: through one positioned call on a binary file, through
+    // SeekTo and Read/Write on any other stream. ReadAt wants every byte; ReadCount answers the
+    // count read (-1 on a failure).
+    bool ReadAt(int64_t offset, void* buffer, long n);
+    long ReadCount(int64_t offset, void* buffer, long n);
+    bool WriteAt(int64_t offset, const void* buffer, long n);
+    void Attach(CL_Stream* s);
+
+    // A block's slot map as the words of its stored form.
+    struct SlotMap {
+        std::vector<uint32_t> words;
+        bool Includes(long s) const;
+        long SmallestNonMember() const;
+        long Smallest() const;
+        long Successor(long s) const;
+        bool IsEmpty() const;
+        bool IsFull() const;
+        long Count() const;
+        void Set(long s, bool on);
+    };
+    // Reads a block's map (false on a short read or a malformed map); MakeEmptyMap is a map
+    // with no members.
+    bool ReadSlotMap(long index, SlotMap& map);
+    static void MakeEmptyMap(SlotMap& map);
+    // Writes the whole map, resp. the word holding slot s and the member count.
+    bool WriteSlotMap(long index, const SlotMap& map);
+    bool WriteSlotMapWord(long index, const SlotMap& map, long s);
+
+    // The stored form of the working header, kept in step with it: NoteIndexChanged updates
+    // the count and the words of both maps that hold `index`; WriteImage writes the span that
+    // changed since the last write (or the whole header).
+    void NoteIndexChanged(long index);
+    void RebuildImage();
+    bool WriteImage(bool whole);
+
+    CL_SlottedFileHeader* header = nullptr;
+    CL_Stream* stream = nullptr;
+    int32_t recordLength = 0;
+    int16_t userHeaderLength = 0;
+    bool reportErrors = false;
+
+private:
+    CL_BinaryFile* file = nullptr; // the stream, when it is a binary file
+    std::vector<unsigned char> image;
+    long dirtyIndex = -1;
+    bool dirtyCount = false;
+
+    friend class CL_SlottedFileIterator;
+    struct Slot {
+        long index = 0;
+        long slot = 0;
+        bool newBlock = false;
+        SlotMap map; // the block's map with the slot set (blocks only)
+    };
+    // Finds the lowest free place without writing anything; false when none is left or the
+    // next place would lie beyond 2^31 - 1 bytes.
+    bool FindSlot(Slot& slot);
+    // Makes the slot allocated on disk (block map, then header) and in the working header.
+    bool CommitSlot(const Slot& slot);
+    long HandleOf(long index, long slot) const;
+    // The first record at or after `index` (after `slot` within that index; -1 for none);
+    // 0 when there is none, -1 after a map read failure (reported with `blockText`).
+    long FindFrom(long index, long slot, const char* blockText);
+};
+
+class CL_PrivateSlottedFile : public CL_SlottedFile {
+public:
+    // An existing file, resp. a new one (truncated if it exists).
+    CL_PrivateSlottedFile(const char* path, bool reportErrors);
+    CL_PrivateSlottedFile(const char* path, long recordLength, short userHeaderLength,
+                          bool reportErrors);
+    // The same on a stream the caller owns.
+    CL_PrivateSlottedFile(CL_Stream& stream, bool reportErrors);
+    CL_PrivateSlottedFile(CL_Stream& stream, long recordLength, short userHeaderLength,
+                          bool reportErrors);
+
+    ~CL_PrivateSlottedFile() override;
+
+    bool _ReadHeader(CL_SlottedFileHeader& h) override;
+    bool _WriteHeader(const CL_SlottedFileHeader& h) override;
+
+private:
+    bool Open();
+    bool Create(long recordLength, short userHeaderLength);
+    // Drops the working header: every later operation fails cleanly.
+    bool Fail();
+    // Brings the working header in line with the block maps on disk (after a process died
+    // between writing a block map and the header).
+    void Reconcile();
+
+    CL_BinaryFile* ownFile = nullptr;
+    bool ownsFile = false;
+    bool opened = false; // the file opened (or was created) as a slotted file
+};
+
+class CL_SlottedFileIterator {
+public:
+    explicit CL_SlottedFileIterator(CL_SlottedFile& file);
+    CL_SlottedFileIterator(const CL_SlottedFileIterator& it);
+    CL_SlottedFileIterator& operator=(const CL_SlottedFileIterator&) = delete;
+    virtual ~CL_SlottedFileIterator();
+
+    virtual void Reset();
+    // The next record's handle, its bytes in buffer; 0 at the end or on a failure.
+    virtual long Next(unsigned char* buffer);
+
+private:
+    CL_BitSet usedMap;
+    CL_SlottedFile::SlotMap blockMap;
+    long usedNext = 0;  // the next used index to look at
+    long blockNext = 0; // the next slot of the current block to look at
+    long current = -1;  // the current level-1 index
+    CL_SlottedFile* file;
+    CL_SlottedFileHeader* header;
+};
+
+#endif
