@@ -167,9 +167,13 @@ bool CL_Object::HasPreChangeClient(const CL_Binding& b) const {
     return clients != nullptr && clients->preChangeClients.Includes(b);
 }
 
-bool CL_Object::AskPreChangeClients() { return clients->preChangeClients.AllApprove(*this); }
+bool CL_Object::AskPreChangeClients() {
+    return clients->preChangeClients.AllApprove(*this);
+}
 
-void CL_Object::RunChangeClients() { clients->changeClients.InvokeAll(*this); }
+void CL_Object::RunChangeClients() {
+    clients->changeClients.InvokeAll(*this);
+}
 
 void CL_Object::ReportNotImplemented(const char* method) const {
     ReportWarning("Class '%s' does not implement method '%s'\n", ClassName(),

@@ -1,3 +1,5 @@
 #include "base/version.h"
 
-const char* KOVA_Version() { return "0.1.0"; }
+const char* KOVA_Version() {
+    return "0.1.0";
+}
