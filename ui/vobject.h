@@ -13,6 +13,7 @@
 #include "base/object.h"
 #include "base/string.h"
 #include "platform/pm.h"
+#include "ui/color.h"
 #include "ui/cursor.h"
 #include "ui/geometry.h"
 
@@ -109,6 +110,8 @@ public:
     // The font in use (the parent's until Font() makes a private one); may be null.
     UI_Font* CurrentFont() const { return font; }
     UI_Cursor& Cursor() { return cursor; }
+    UI_Color& Color1() { return color1; }
+    UI_Color& Color2() { return color2; }
 
 protected:
     // The height of the parent's view window, or of the desktop without a parent, as the
@@ -129,7 +132,8 @@ protected:
     UI_DrawingSurface* surface = nullptr;
     UI_Cursor cursor;
     UI_Font* font = nullptr;
-    // color1 and color2 (UI_Color) follow here once the colour class is in.
+    UI_Color color1;
+    UI_Color color2;
     CL_Object* model = nullptr;
     bool tabStop = true;
     bool ownsFont = false;
