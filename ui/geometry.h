@@ -1,0 +1,154 @@
+#ifndef KOVA_UI_GEOMETRY_H
+#define KOVA_UI_GEOMETRY_H
+
+// Integer pixel geometry of the user-interface layer: points, displacement vectors, rectangles
+// and the interface of everything that can be drawn and hit-tested. Coordinates are signed 32-bit
+// pixels with the origin at the top-left corner of a drawing area and y growing downwards; only
+// the drawing surface and the window procedure convert to the platform's bottom-left origin.
+//
+// Two pixel conventions live side by side: a rectangle covers columns x .. x+width-1 when drawn
+// and for Corners, IntersectsBoundary and Encloses, while the point tests Includes, OnBoundary and
+// Locate accept x+width and y+height as well.
+
+#include <cstdint>
+
+#include "base/object.h"
+#include "base/sequence.h"
+#include "base/string.h"
+
+class UI_DrawingSurface;
+class UI_Point;
+class UI_Rectangle;
+
+enum UI_PointLocation { UI_OnBoundary = 0, UI_Inside = 1, UI_Outside = 2 };
+
+// A plain displacement; positive y is downwards.
+struct UI_Vector {
+    long x = 0;
+    long y = 0;
+
+    UI_Vector() = default;
+    UI_Vector(long dx, long dy) : x(dx), y(dy) {}
+    UI_Vector(const UI_Point& p);
+};
+
+// The plain record of four values (x, y, width, height) that descriptor tables hold.
+struct UI_RectangleStruct {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
+// The interface of drawable, hit-testable shapes.
+class UI_GraphicObject : public CL_Object {
+public:
+    UI_GraphicObject() = default;
+    UI_GraphicObject(const UI_GraphicObject& g) : CL_Object(g) {}
+
+    virtual UI_Rectangle BoundingRectangle() const;                        // 20
+    virtual UI_Point Center() const;                                       // 21
+    virtual bool DrawOn(UI_DrawingSurface& s, const UI_Point& offset) = 0; // 22
+    virtual bool ReshapeTo(const UI_Point& p1, const UI_Point& p2);        // 23
+    virtual bool Fill(UI_DrawingSurface& s);                               // 24
+    virtual UI_PointLocation Locate(const UI_Point& p) const;              // 25
+    virtual bool IntersectsBoundary(const UI_Rectangle& r) const;          // 26
+    virtual bool Encloses(const UI_Rectangle& r) const;                    // 27
+    virtual void MoveBy(const UI_Vector& v) = 0;                           // 28
+    virtual bool MoveTo(const UI_Point& p) = 0;                            // 29
+};
+
+class UI_Point : public UI_GraphicObject {
+public:
+    UI_Point() : px(0), py(0) {}
+    UI_Point(long x, long y) : px(static_cast<int32_t>(x)), py(static_cast<int32_t>(y)) {}
+    // The copy has no clients.
+    UI_Point(const UI_Point& p) : UI_GraphicObject(p), px(p.px), py(p.py) {}
+    ~UI_Point() override;
+
+    bool operator==(const CL_Object& o) const override; // 5
+    bool operator==(const UI_Point& p) const { return px == p.px && py == p.py; }
+    bool operator!=(const UI_Point& p) const { return !(*this == p); }
+    CL_String AsString() const override; // 14
+
+    UI_Rectangle BoundingRectangle() const override;                    // 20
+    bool DrawOn(UI_DrawingSurface& s, const UI_Point& offset) override; // 22
+    void MoveBy(const UI_Vector& v) override;                           // 28
+    bool MoveTo(const UI_Point& p) override;                            // 29
+
+    long XCoord() const { return px; }
+    long YCoord() const { return py; }
+
+    UI_Point operator+(const UI_Vector& v) const { return UI_Point(px + v.x, py + v.y); }
+    UI_Point operator-(const UI_Vector& v) const { return UI_Point(px - v.x, py - v.y); }
+
+    // Asks the pre-change clients (even for an equal point), copies, notifies; nothing happens
+    // when p is this very point.
+    UI_Point& operator=(const UI_Point& p);
+    // Both follow the change protocol; false when a pre-change client refused.
+    bool AddToX(long d);
+    bool AddToY(long d);
+
+private:
+    int32_t px;
+    int32_t py;
+};
+
+class UI_Rectangle : public UI_GraphicObject {
+public:
+    UI_Rectangle() = default;
+    // Negative extents are normalised: the same pixels, ending at the given coordinate.
+    UI_Rectangle(long x, long y, long width, long height);
+    UI_Rectangle(const UI_Point& origin, long width, long height);
+    // Taken as it stands, not normalised.
+    UI_Rectangle(const UI_RectangleStruct& r);
+    UI_Rectangle(const UI_Rectangle& r);
+    ~UI_Rectangle() override;
+
+    const char* ClassName() const override;             // 1
+    bool operator==(const CL_Object& o) const override; // 5
+    bool operator==(const UI_Rectangle& r) const { return org == r.org && w == r.w && h == r.h; }
+    bool operator!=(const UI_Rectangle& r) const { return !(*this == r); }
+    using CL_Object::operator=; // 13: the general assignment keeps its not-implemented report
+    CL_String AsString() const override; // 14
+
+    UI_Rectangle BoundingRectangle() const override;                    // 20
+    UI_Point Center() const override;                                   // 21
+    bool DrawOn(UI_DrawingSurface& s, const UI_Point& offset) override; // 22
+    bool ReshapeTo(const UI_Point& p1, const UI_Point& p2) override;    // 23
+    bool Fill(UI_DrawingSurface& s) override;                           // 24
+    UI_PointLocation Locate(const UI_Point& p) const override;          // 25
+    bool IntersectsBoundary(const UI_Rectangle& r) const override;      // 26
+    bool Encloses(const UI_Rectangle& r) const override;                // 27
+    void MoveBy(const UI_Vector& v) override;                           // 28
+    bool MoveTo(const UI_Point& p) override;                            // 29
+
+    virtual bool Origin(const UI_Point& p);                 // 30
+    virtual bool AddToHeight(long d);                       // 31
+    virtual bool AddToWidth(long d);                        // 32
+    virtual UI_Rectangle& operator=(const UI_Rectangle& r); // 33
+
+    const UI_Point& Origin() const { return org; }
+    // The origin point itself, for clients that watch it.
+    UI_Point& Origin() { return org; }
+    long Width() const { return w; }
+    long Height() const { return h; }
+    // Convenience reads of the origin.
+    long Left() const { return org.XCoord(); }
+    long Top() const { return org.YCoord(); }
+
+    // Inclusive of x+width and y+height.
+    bool Includes(const UI_Point& p) const;
+    bool OnBoundary(const UI_Point& p) const;
+    // Top-left, top-right, bottom-right, bottom-left corner pixels.
+    CL_Sequence<UI_Point> Corners() const;
+    // The top-left points of the whole cells of the given size, row by row.
+    CL_Sequence<UI_Point> RowMajor(long cellWidth, long cellHeight) const;
+
+private:
+    UI_Point org;
+    int32_t h = 0;
+    int32_t w = 0;
+};
+
+#endif
