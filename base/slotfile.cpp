@@ -1,5 +1,6 @@
 #include "base/slotfile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -16,6 +17,7 @@ constexpr long kBlockSlots = 65536;    // slots of one block
 constexpr long kBlockWords = 2048;     // words of a block's slot map
 constexpr int64_t kLimit = 0x7FFFFFFF; // the largest byte offset a file may reach
 constexpr long kBitSetClassId = 21;
+constexpr long kChunkWords = 64; // words of a block map read at a time
 
 // Offsets within the header's stored form.
 constexpr long kCountAt = 2;
@@ -203,18 +205,6 @@ bool CL_SlottedFile::WriteSlotMap(long index, const SlotMap& map) {
     for (long w = 0; w < kBlockWords; ++w)
         PutInt32(bytes.data() + 12 + 4 * w, map.words[w]);
     return WriteAt(p, bytes.data(), BlockMapSize());
-}
-
-// The word first, then the member count: a reader recomputes the count from the words, so a
-// process that dies between the two writes leaves a map that still reads correctly.
-bool CL_SlottedFile::WriteSlotMapWord(long index, const SlotMap& map, long s) {
-    const int64_t p = IndexStart(index);
-    if (p < 0)
-        return false;
-    unsigned char word[4], count[4];
-    PutInt32(word, map.words[s / 32]);
-    PutInt32(count, static_cast<uint32_t>(map.Count()));
-    return WriteAt(p + 12 + 4 * (s / 32), word, 4) && WriteAt(p + 8, count, 4);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -419,21 +409,25 @@ bool CL_SlottedFile::FindSlot(Slot& slot) {
             if (p < 0)
                 return false;
             slot.newBlock = !header->usedMap.Includes(i) || p >= stream->Size();
+            long s = 0;
             if (slot.newBlock) {
-                MakeEmptyMap(slot.map);
-            } else if (!ReadSlotMap(i, slot.map)) {
-                IOError("_GetSlot:  block bitmap read", 0);
-                return false;
-            }
-            const long s = slot.map.SmallestNonMember();
-            if (s < 0) {
-                // The map is full though the header says otherwise: mend the header and go on.
-                header->fullMap.Add(i);
-                NoteIndexChanged(i);
-                continue;
+                slot.word = 1;
+            } else {
+                uint32_t word = 0;
+                s = FindFreeSlot(i, word);
+                if (s == -2) {
+                    IOError("_GetSlot:  block bitmap read", 0);
+                    return false;
+                }
+                if (s < 0) {
+                    // The map is full though the header says otherwise: mend the header.
+                    header->fullMap.Add(i);
+                    NoteIndexChanged(i);
+                    continue;
+                }
+                slot.word = word | (1u << (s % 32));
             }
             slot.slot = s;
-            slot.map.Set(s, true);
         }
         return RecordOffset(HandleOf(slot.index, slot.slot)) >= 0;
     }
@@ -441,19 +435,30 @@ bool CL_SlottedFile::FindSlot(Slot& slot) {
 
 bool CL_SlottedFile::CommitSlot(const Slot& slot) {
     const long i = slot.index;
+    bool full = true;
     if (i >= kDirect) {
+        BlockState& block = Block(i);
         if (slot.newBlock) {
-            if (!WriteSlotMap(i, slot.map)) {
+            SlotMap map;
+            MakeEmptyMap(map);
+            map.Set(0, true);
+            if (!WriteSlotMap(i, map)) {
                 IOError("_GetSlot: block_map write", 0);
                 return false;
             }
-        } else if (!WriteSlotMapWord(i, slot.map, slot.slot)) {
-            IOError("_GetSlot: block_map write back", 0);
-            return false;
+            block.members = 1;
+            block.lowFree = 0;
+        } else {
+            if (!WriteBlockWord(i, slot.slot / 32, slot.word, block.members + 1)) {
+                IOError("_GetSlot: block_map write back", 0);
+                return false;
+            }
+            block.members += 1;
         }
+        full = block.members >= kBlockSlots;
     }
     header->usedMap.Add(i);
-    if (i < kDirect || slot.map.IsFull())
+    if (full)
         header->fullMap.Add(i);
     header->recordCount += 1;
     NoteIndexChanged(i);
@@ -462,6 +467,94 @@ bool CL_SlottedFile::CommitSlot(const Slot& slot) {
         return false;
     }
     return true;
+}
+
+CL_SlottedFile::BlockState& CL_SlottedFile::Block(long index) {
+    if (blocks.empty())
+        blocks.resize(static_cast<size_t>(kIndices - kDirect));
+    return blocks[static_cast<size_t>(index - kDirect)];
+}
+
+bool CL_SlottedFile::KnowBlock(long index) {
+    BlockState& block = Block(index);
+    if (block.members >= 0)
+        return true;
+    SlotMap map;
+    if (!ReadSlotMap(index, map))
+        return false;
+    LearnBlock(index, map);
+    return true;
+}
+
+void CL_SlottedFile::LearnBlock(long index, const SlotMap& map) {
+    BlockState& block = Block(index);
+    block.members = static_cast<int32_t>(map.Count());
+    block.lowFree = 0;
+    while (block.lowFree < kBlockWords && map.words[block.lowFree] == ~0u)
+        ++block.lowFree;
+}
+
+bool CL_SlottedFile::ReadBlockWords(long index, long first, long n, uint32_t* out) {
+    const int64_t p = IndexStart(index);
+    unsigned char bytes[4 * kChunkWords];
+    if (p < 0 || n > kChunkWords || !ReadAt(p + 12 + 4 * first, bytes, 4 * n))
+        return false;
+    for (long w = 0; w < n; ++w)
+        out[w] = GetInt32(bytes + 4 * w);
+    return true;
+}
+
+long CL_SlottedFile::FindFreeSlot(long index, uint32_t& word) {
+    if (!KnowBlock(index))
+        return -2;
+    BlockState& block = Block(index);
+    if (block.members >= kBlockSlots)
+        return -1;
+    // Every word below lowFree is known to be full; read on from there a chunk at a time.
+    for (long first = block.lowFree; first < kBlockWords; first += kChunkWords) {
+        const long n = std::min(kChunkWords, kBlockWords - first);
+        uint32_t words[kChunkWords];
+        if (!ReadBlockWords(index, first, n, words))
+            return -2;
+        for (long w = 0; w < n; ++w)
+            if (words[w] != ~0u) {
+                block.lowFree = static_cast<int32_t>(first + w);
+                word = words[w];
+                return 32 * (first + w) + __builtin_ctz(~words[w]);
+            }
+    }
+    block.lowFree = kBlockWords;
+    return -1;
+}
+
+long CL_SlottedFile::BlockSuccessor(long index, long slot) {
+    long from = slot + 1;
+    for (long first = from / 32; first < kBlockWords; first += kChunkWords) {
+        const long n = std::min(kChunkWords, kBlockWords - first);
+        uint32_t words[kChunkWords];
+        if (!ReadBlockWords(index, first, n, words))
+            return -2;
+        for (long w = 0; w < n; ++w) {
+            uint32_t bits = words[w];
+            if (first + w == from / 32)
+                bits &= ~0u << (from % 32);
+            if (bits != 0)
+                return 32 * (first + w) + __builtin_ctz(bits);
+        }
+    }
+    return -1;
+}
+
+// The word first, then the member count: a reader recomputes the count from the words, so a
+// process that dies between the two writes leaves a map that still reads correctly.
+bool CL_SlottedFile::WriteBlockWord(long index, long w, uint32_t value, long members) {
+    const int64_t p = IndexStart(index);
+    if (p < 0)
+        return false;
+    unsigned char word[4], count[4];
+    PutInt32(word, value);
+    PutInt32(count, static_cast<uint32_t>(members));
+    return WriteAt(p + 12 + 4 * w, word, 4) && WriteAt(p + 8, count, 4);
 }
 
 long CL_SlottedFile::AllocateRecord() {
@@ -548,15 +641,17 @@ bool CL_SlottedFile::DeleteRecord(long handle) {
         const long size = stream->Size();
         if (p < 0 || p >= size)
             return false;
-        SlotMap map;
-        if (!ReadSlotMap(i, map)) {
+        uint32_t word = 0;
+        if (!KnowBlock(i) || !ReadBlockWords(i, s / 32, 1, &word)) {
             IOError("DeleteRecord: Level-1 map read failed", 0);
             return false;
         }
-        map.Set(s, false);
+        word &= ~(1u << (s % 32));
+        BlockState& block = Block(i);
+        const long members = block.members > 0 ? block.members - 1 : 0;
         header->fullMap.Remove(i);
         const int64_t e = RecordOffset(handle) + recordLength;
-        if (map.IsEmpty()) {
+        if (members == 0) {
             header->usedMap.Remove(i);
             if (e >= size)
                 newSize = p;
@@ -565,10 +660,13 @@ bool CL_SlottedFile::DeleteRecord(long handle) {
         }
         // The map on disk changes before the header: a process that dies in between leaves a
         // header the next open reconciles with the maps.
-        if (newSize != p && !WriteSlotMapWord(i, map, s)) {
+        if (newSize != p && !WriteBlockWord(i, s / 32, word, members)) {
             IOError("DeleteRecord: block map write failed", handle);
             return false;
         }
+        block.members = static_cast<int32_t>(members);
+        if (s / 32 < block.lowFree)
+            block.lowFree = static_cast<int32_t>(s / 32);
     }
     header->recordCount -= 1;
     NoteIndexChanged(i);
@@ -603,12 +701,11 @@ long CL_SlottedFile::FindFrom(long index, long slot, const char* blockText) {
                 return HandleOf(i, i);
             continue;
         }
-        SlotMap map;
-        if (!ReadSlotMap(i, map)) {
+        const long s = BlockSuccessor(i, slot);
+        if (s == -2) {
             IOError(blockText, 0);
             return -1;
         }
-        const long s = map.Successor(slot);
         if (s >= 0)
             return HandleOf(i, s);
     }
@@ -753,6 +850,8 @@ void CL_PrivateSlottedFile::Reconcile() {
         }
         SlotMap map;
         bool keep = used && ReadSlotMap(i, map) && !map.IsEmpty();
+        if (keep)
+            LearnBlock(i, map);
         if (used && !keep)
             header->usedMap.Remove(i), changed = true;
         const bool nowFull = keep && map.IsFull();

@@ -114,9 +114,25 @@ protected:
     // with no members.
     bool ReadSlotMap(long index, SlotMap& map);
     static void MakeEmptyMap(SlotMap& map);
-    // Writes the whole map, resp. the word holding slot s and the member count.
     bool WriteSlotMap(long index, const SlotMap& map);
-    bool WriteSlotMapWord(long index, const SlotMap& map, long s);
+
+    // What this object knows of each block it has touched: its member count (-1: not known yet)
+    // and the first word of its map that may have a free slot. The maps themselves stay on disk
+    // and are read and written a few words at a time.
+    struct BlockState {
+        int32_t members = -1;
+        int32_t lowFree = 0;
+    };
+    BlockState& Block(long index);
+    bool KnowBlock(long index);
+    void LearnBlock(long index, const SlotMap& map);
+    bool ReadBlockWords(long index, long first, long n, uint32_t* out);
+    // The block's lowest free slot and the word holding it; -1 when full, -2 on a read failure.
+    long FindFreeSlot(long index, uint32_t& word);
+    // The block's first member after `slot`; -1 when none, -2 on a read failure.
+    long BlockSuccessor(long index, long slot);
+    // Writes one word of the block's map, then its member count.
+    bool WriteBlockWord(long index, long w, uint32_t value, long members);
 
     // The stored form of the working header, kept in step with it: NoteIndexChanged updates
     // the count and the words of both maps that hold `index`; WriteImage writes the span that
@@ -134,6 +150,7 @@ protected:
 private:
     CL_BinaryFile* file = nullptr; // the stream, when it is a binary file
     std::vector<unsigned char> image;
+    std::vector<BlockState> blocks; // per block index - 4096, made when a block is first touched
     long dirtyIndex = -1;
     bool dirtyCount = false;
 
@@ -142,7 +159,7 @@ private:
         long index = 0;
         long slot = 0;
         bool newBlock = false;
-        SlotMap map; // the block's map with the slot set (blocks only)
+        uint32_t word = 0; // blocks: the map word holding the slot, with the slot set
     };
     // Finds the lowest free place without writing anything; false when none is left or the
     // next place would lie beyond 2^31 - 1 bytes.

@@ -23,7 +23,7 @@
 namespace {
 
 // Identifiers of the registered classes.
-const long registered[] = {5, 6, 7, 8, 12, 13, 14, 15, 16, 17, 19, 21, 23, 24, 25, 27, 28};
+const long registered[] = {5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 19, 21, 23, 24, 25, 27, 28};
 constexpr size_t registeredCount = sizeof registered / sizeof registered[0];
 
 bool Quiet(const char*) {
