@@ -19,4 +19,4 @@ for flavour in release sanitize; do
 done
 
 echo "== fuzzing (short runs; longer ones: scripts/fuzz.sh NAME SECONDS)"
-bash scripts/fuzz.sh
+KOVA_FUZZ_SECONDS=${KOVA_FUZZ_SECONDS:-30} bash scripts/fuzz.sh
