@@ -408,7 +408,10 @@ bool CL_SlottedFile::FindSlot(Slot& slot) {
             const int64_t p = IndexStart(i);
             if (p < 0)
                 return false;
-            slot.newBlock = !header->usedMap.Includes(i) || p >= stream->Size();
+            // A block the used map does not name holds no record, whatever its map on disk says
+            // (a process may have died before naming it).
+            slot.newBlock =
+                !header->usedMap.Includes(i) || (Block(i).members < 0 && p >= stream->Size());
             long s = 0;
             if (slot.newBlock) {
                 slot.word = 1;
@@ -449,7 +452,7 @@ bool CL_SlottedFile::CommitSlot(const Slot& slot) {
             block.members = 1;
             block.lowFree = 0;
         } else {
-            if (!WriteBlockWord(i, slot.slot / 32, slot.word, block.members + 1)) {
+            if (!WriteBlockWord(i, slot.slot / 32, slot.word)) {
                 IOError("_GetSlot: block_map write back", 0);
                 return false;
             }
@@ -462,7 +465,10 @@ bool CL_SlottedFile::CommitSlot(const Slot& slot) {
         header->fullMap.Add(i);
     header->recordCount += 1;
     NoteIndexChanged(i);
-    if (!_WriteHeader(*header)) {
+    // A direct record, or a new block, becomes visible with the used map. Within a block the
+    // map word was the commit: the count and the full map follow from the block maps when the
+    // file is next opened, and reach the disk with the next header write.
+    if ((i < kDirect || slot.newBlock) && !_WriteHeader(*header)) {
         IOError("_GetSlot: header write back", 0);
         return false;
     }
@@ -545,16 +551,34 @@ long CL_SlottedFile::BlockSuccessor(long index, long slot) {
     return -1;
 }
 
-// The word first, then the member count: a reader recomputes the count from the words, so a
-// process that dies between the two writes leaves a map that still reads correctly.
-bool CL_SlottedFile::WriteBlockWord(long index, long w, uint32_t value, long members) {
+// Only the word: the member count of the stored form is brought up to date when the file
+// closes (FlushBlockCounts). Readers recompute it from the words, so a stale one reads correctly.
+bool CL_SlottedFile::WriteBlockWord(long index, long w, uint32_t value) {
     const int64_t p = IndexStart(index);
     if (p < 0)
         return false;
-    unsigned char word[4], count[4];
+    unsigned char word[4];
     PutInt32(word, value);
-    PutInt32(count, static_cast<uint32_t>(members));
-    return WriteAt(p + 12 + 4 * w, word, 4) && WriteAt(p + 8, count, 4);
+    if (!WriteAt(p + 12 + 4 * w, word, 4))
+        return false;
+    Block(index).countStale = true;
+    return true;
+}
+
+bool CL_SlottedFile::FlushBlockCounts() {
+    bool ok = true;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        BlockState& block = blocks[b];
+        if (!block.countStale || block.members < 0)
+            continue;
+        const long index = static_cast<long>(b) + kDirect;
+        unsigned char count[4];
+        PutInt32(count, static_cast<uint32_t>(block.members));
+        if (header->usedMap.Includes(index) && !WriteAt(IndexStart(index) + 8, count, 4))
+            ok = false;
+        block.countStale = false;
+    }
+    return ok;
 }
 
 long CL_SlottedFile::AllocateRecord() {
@@ -600,6 +624,16 @@ long CL_SlottedFile::AddRecord(const unsigned char* data) {
 bool CL_SlottedFile::RetrieveRecord(long handle, unsigned char* buffer) {
     if (!IsValid(handle))
         return false;
+    if (!ReadAt(RecordOffset(handle), buffer, recordLength)) {
+        IOError("RetrieveRecord: record read failed", handle);
+        return false;
+    }
+    return true;
+}
+
+// The walks found the handle in the maps just now, so the record is read without asking them
+// again.
+bool CL_SlottedFile::ReadRecord(long handle, unsigned char* buffer) {
     if (!ReadAt(RecordOffset(handle), buffer, recordLength)) {
         IOError("RetrieveRecord: record read failed", handle);
         return false;
@@ -660,7 +694,7 @@ bool CL_SlottedFile::DeleteRecord(long handle) {
         }
         // The map on disk changes before the header: a process that dies in between leaves a
         // header the next open reconciles with the maps.
-        if (newSize != p && !WriteBlockWord(i, s / 32, word, members)) {
+        if (newSize != p && !WriteBlockWord(i, s / 32, word)) {
             IOError("DeleteRecord: block map write failed", handle);
             return false;
         }
@@ -670,7 +704,9 @@ bool CL_SlottedFile::DeleteRecord(long handle) {
     }
     header->recordCount -= 1;
     NoteIndexChanged(i);
-    if (!_WriteHeader(*header))
+    // As for additions: the header goes to disk when the used map changed.
+    const bool usedChanged = i < kDirect || !header->usedMap.Includes(i);
+    if (usedChanged && !_WriteHeader(*header))
         return false;
     if (newSize >= 0 && !stream->ChangeSize(static_cast<long>(newSize))) {
         IOError("DeleteRecord: ChangeSize failed", 0);
@@ -720,7 +756,7 @@ long CL_SlottedFile::FirstRecord(unsigned char* buffer) {
     if (header->recordCount <= 0)
         return 0;
     const long h = FindFrom(header->usedMap.Smallest(), -1, "FirstRecord:  block bitmap read");
-    return h > 0 && RetrieveRecord(h, buffer) ? h : 0;
+    return h > 0 && ReadRecord(h, buffer) ? h : 0;
 }
 
 long CL_SlottedFile::NextRecord(long handle, unsigned char* buffer) {
@@ -738,7 +774,7 @@ long CL_SlottedFile::NextRecord(long handle, unsigned char* buffer) {
         h = FindFrom(i, s, "_NextRecord:  block bitmap read");
     else
         h = FindFrom(header->usedMap.Successor(i), -1, "_NextRecord:  block bitmap read 2");
-    return h > 0 && RetrieveRecord(h, buffer) ? h : 0;
+    return h > 0 && ReadRecord(h, buffer) ? h : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -780,8 +816,11 @@ CL_PrivateSlottedFile::CL_PrivateSlottedFile(CL_Stream& s, long length, short us
 
 CL_PrivateSlottedFile::~CL_PrivateSlottedFile() {
     // A file that never opened as a slotted file is left as it was.
-    if (header != nullptr && opened && !WriteImage(true))
-        ReportWarning("CL_PrivateSlottedFile destructor: header write failed");
+    if (header != nullptr && opened) {
+        const bool counts = FlushBlockCounts();
+        if (!WriteImage(true) || !counts)
+            ReportWarning("CL_PrivateSlottedFile destructor: header write failed");
+    }
     if (ownsFile)
         delete ownFile;
 }

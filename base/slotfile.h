@@ -122,6 +122,7 @@ protected:
     struct BlockState {
         int32_t members = -1;
         int32_t lowFree = 0;
+        bool countStale = false; // the member count on disk lags behind `members`
     };
     BlockState& Block(long index);
     bool KnowBlock(long index);
@@ -131,8 +132,10 @@ protected:
     long FindFreeSlot(long index, uint32_t& word);
     // The block's first member after `slot`; -1 when none, -2 on a read failure.
     long BlockSuccessor(long index, long slot);
-    // Writes one word of the block's map, then its member count.
-    bool WriteBlockWord(long index, long w, uint32_t value, long members);
+    // Writes one word of the block's map.
+    bool WriteBlockWord(long index, long w, uint32_t value);
+    // Writes the member counts of the maps whose words changed.
+    bool FlushBlockCounts();
 
     // The stored form of the working header, kept in step with it: NoteIndexChanged updates
     // the count and the words of both maps that hold `index`; WriteImage writes the span that
@@ -167,6 +170,7 @@ private:
     // Makes the slot allocated on disk (block map, then header) and in the working header.
     bool CommitSlot(const Slot& slot);
     long HandleOf(long index, long slot) const;
+    bool ReadRecord(long handle, unsigned char* buffer);
     // The first record at or after `index` (after `slot` within that index; -1 for none);
     // 0 when there is none, -1 after a map read failure (reported with `blockText`).
     long FindFrom(long index, long slot, const char* blockText);
