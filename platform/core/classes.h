@@ -10,6 +10,8 @@
 
 #include "platform/pm_base.h"
 
+#include <string>
+
 namespace kova::pm {
 
 struct PredefinedClass {
@@ -19,6 +21,9 @@ struct PredefinedClass {
     // The mouse wheel is no message: the window under the pointer, or its nearest ancestor whose
     // class has this, scrolls itself (`notches` > 0 away from the user).
     void (*wheel)(HWND hwnd, LONG notches) = nullptr;
+    // WinSetWindowText on a window of the class, before the text is stored: the class may adjust
+    // it (an entry field cuts it to its limit) and reset its own state (caret, selection).
+    void (*setText)(HWND hwnd, std::string& text) = nullptr;
 };
 
 // `number` is the WC_* number (1..0xFFFF). Replaces an earlier registration.

@@ -750,7 +750,17 @@ BOOL WinSetWindowText(HWND hwnd, const char* text) {
     Window* w = FindOrFail(hwnd, "WinSetWindowText");
     if (!w)
         return FALSE;
-    w->text = text ? text : "";
+    std::string stored = text ? text : "";
+    if (w->cls.predefined) {
+        auto& table = predefinedClasses();
+        auto ct = table.find(w->cls.predefined);
+        if (ct != table.end() && ct->second.setText) {
+            ct->second.setText(hwnd, stored);
+            if (!(w = Find(hwnd)))
+                return FALSE;
+        }
+    }
+    w->text = std::move(stored);
     if (w->surface && S().backend)
         S().backend->SetTitle(w->surface, w->text.c_str());
     if (w->frame) {
