@@ -1,5 +1,7 @@
 #include "platform/script/script.h"
 
+#include "platform/controls/controls.h"
+
 #include <map>
 
 namespace kova::pm::script {
@@ -24,6 +26,9 @@ void RegisterBuiltinsOnce() {
     if (!done) {
         done = true;
         RegisterBuiltinScriptCommands();
+        // A script is parsed when its display opens, before the session registers the
+        // controls; their steps (message boxes, list boxes, menus) must be known by then.
+        controls::RegisterStandardControls();
     }
 }
 
