@@ -1,6 +1,9 @@
 #include "platform/display/backend.h"
 #include "platform/display/headless.h"
 #include "platform/script/runner.h"
+#ifdef KOVA_HAVE_X11
+#include "platform/display/x11/x11_backend.h"
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -103,6 +106,21 @@ Backend* OpenDisplayWith(const DisplayOptions& options, std::string* error) {
         return Current().get();
     }
     if (options.kind == "x11") {
+#ifdef KOVA_HAVE_X11
+        X11Options x11;
+        x11.dpi = options.dpi;
+        x11.virtualClock = options.virtualClock;
+        if (const char* shm = std::getenv("KOVA_X11_SHM"); shm && std::strcmp(shm, "0") == 0)
+            x11.sharedMemory = false;
+        std::string x11Error;
+        if (auto backend = X11Backend::Open(x11, &x11Error)) {
+            Current() = std::move(backend);
+            return Current().get();
+        }
+        if (error)
+            *error = x11Error;
+        return nullptr;
+#endif
         const char* name = std::getenv("DISPLAY");
         std::string message = "KOVA: cannot open the X11 display";
         if (!name || !*name)
