@@ -101,6 +101,12 @@ void PaintGroupBox(HPS hps, HWND hwnd, const RECTL& all, bool enabled) {
     FillRectColor(hps,
                   RECTL{std::max(gapTo, frame.xLeft), frame.yTop - 1, frame.xRight, frame.yTop},
                   kShadowColor);
+    // Glyph edges blend with what they are drawn on, so the title gets the window background
+    // under it rather than the see-through marker.
+    FillRectColor(hps,
+                  RECTL{gapFrom, std::max(all.yBottom, all.yTop - fe.Height()),
+                        std::min(gapTo, all.xRight), all.yTop},
+                  kWindowColor);
     DrawLabel(hps, textX, all.yTop - fe.ascent, text, -1, kBlackColor, !enabled);
 }
 
