@@ -91,7 +91,8 @@ TEST(TimeOfDayTest, ChangesRunTheProtocol) {
     t -= 1;
     t = "13:05";
     t = CL_TimeOfDay(5L);
-    t = t; // the same object: nothing happens
+    const CL_TimeOfDay& same = t;
+    t = same; // the same object: nothing happens
     EXPECT_EQ(w.changes, 4);
     Watcher veto;
     veto.Guard(t, false);
