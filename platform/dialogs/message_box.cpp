@@ -33,6 +33,7 @@ constexpr LONG kButtonHeight = 26;
 constexpr LONG kButtonGap = 8;
 constexpr LONG kTextButtonGap = 16;
 constexpr LONG kMinTextWidth = 120;
+constexpr LONG kMinBoxWidth = 160;
 constexpr const char* kClientClass = "KovaMessageBox";
 
 struct ButtonDef {
@@ -259,7 +260,7 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_ERASEBACKGROUND:
         return 0;
     case WM_COMMAND:
-        if (Box* box = BoxOfClient(hwnd); box && MPHI(mp2) == CMDSRC_PUSHBUTTON)
+        if (Box* box = BoxOfClient(hwnd); box && MPLO(mp2) == CMDSRC_PUSHBUTTON)
             Finish(box, MPLO(mp1));
         return 0;
     case WM_CHAR:
@@ -297,6 +298,7 @@ ULONG RunBox(HWND owner, const std::string& text, const char* caption, ULONG win
     box.text = text;
     RECTL desk{};
     WinQueryWindowRect(HWND_DESKTOP, &desk);
+    LONG captionWidth = 0;
     {
         HPS hps = WinGetPS(HWND_DESKTOP);
         if (!hps)
@@ -309,6 +311,8 @@ ULONG RunBox(HWND owner, const std::string& text, const char* caption, ULONG win
         for (const std::string& line : box.lines)
             widest = std::max(widest, controls::TextWidth(hps, line));
         box.textLeft = widest; // reused below as the text width
+        // Wide enough for the caption beside the title bar's button.
+        captionWidth = controls::TextWidth(hps, caption ? caption : "") + 48;
         WinReleasePS(hps);
     }
     const LONG textWidth = box.textLeft;
@@ -317,7 +321,10 @@ ULONG RunBox(HWND owner, const std::string& text, const char* caption, ULONG win
     const LONG iconSpace = hasIcon ? kIconSize + kIconGap : 0;
     const auto count = static_cast<int>(set.size());
     const LONG rowWidth = count * kButtonWidth + (count - 1) * kButtonGap;
-    const LONG clientW = std::max(kMargin * 2 + iconSpace + textWidth, kMargin * 2 + rowWidth);
+    const LONG clientW =
+        std::min(std::max({kMargin * 2 + iconSpace + textWidth, kMargin * 2 + rowWidth,
+                           captionWidth, kMinBoxWidth}),
+                 std::max<LONG>(desk.xRight - desk.xLeft - 16, kMargin * 2 + rowWidth));
     const LONG bodyH = std::max(textHeight, hasIcon ? kIconSize : 0);
     const LONG clientH = kMargin + bodyH + kTextButtonGap + kButtonHeight + kMargin;
     box.textLeft = kMargin + iconSpace;
