@@ -769,8 +769,6 @@ void TrackMouse(HWND from, ULONG msg, MPARAM mp1) {
         Choose(h.menu, h.index, true);
         return;
     }
-    if (m->hilite != h.index)
-        PointAt(h, true);
     Choose(h.menu, h.index, true);
 }
 
@@ -810,6 +808,8 @@ void TrackKey(MPARAM mp1, MPARAM mp2) {
         return;
     const USHORT ch = MPLO(mp2);
     const USHORT vk = (flags & KC_VIRTUALKEY) ? MPHI(mp2) : 0;
+    if (track.popup && !(track.flags & PU_KEYBOARD) && !(vk == VK_ESC))
+        return; // a popup without keyboard navigation only closes on Esc
     const HWND cur = KeyMenu();
     Menu* m = Get(cur);
     if (!m) {
@@ -923,6 +923,9 @@ void EnterBarKeyboardMode(HWND bar) {
 
 bool FrameKey(HWND frame, USHORT flags, USHORT ch, USHORT vk) {
     if (track.active && track.popup)
+        return false;
+    // Another tracker (the frame's system menu) has the keys.
+    if (HWND grab = QueryKeyboardGrab(); grab && !(track.active && grab == track.grab))
         return false;
     const HWND bar = BarOf(frame);
     if (!bar)
