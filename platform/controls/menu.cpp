@@ -669,12 +669,12 @@ void PointAt(const Hit& h, bool press) {
         return;
     }
     // Leaving a cascade for another item of its parent closes it before the new highlight.
-    const Item& it = m->items[static_cast<size_t>(h.index)];
     if (m->hilite != h.index) {
         CloseAfter(h.menu);
         Hilite(h.menu, h.index);
     }
-    if ((m = Get(h.menu)) && it.Cascade())
+    if ((m = Get(h.menu)) && Selectable(*m, h.index) &&
+        m->items[static_cast<size_t>(h.index)].Cascade())
         OpenSub(h.menu, h.index, false);
 }
 
@@ -951,10 +951,11 @@ bool FrameKey(HWND frame, USHORT flags, USHORT ch, USHORT vk) {
         const Item& it = m->items[static_cast<size_t>(i)];
         if (Mnemonic(it) != c)
             continue;
+        const bool cascade = it.Cascade(), disabled = it.Disabled();
         StartTracking(bar, false, bar);
-        if (it.Cascade()) {
+        if (cascade) {
             SwitchBarItem(i, true, true);
-        } else if (!it.Disabled()) {
+        } else if (!disabled) {
             Choose(bar, i, false);
         } else {
             Hilite(bar, i);

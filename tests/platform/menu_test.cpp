@@ -347,4 +347,46 @@ TEST_F(PopupMenuTest, APressElsewhereDismissesAndBadArgumentsFail) {
     EXPECT_FALSE(WinPopupMenu(client, client, client, 0, 0, 0, 0));
 }
 
+// A window that pops its menu up where the right button goes down, as the user-interface layer
+// does from its button-down handler.
+HWND popupForClick = 0;
+
+MRESULT PopupClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_BUTTON2DOWN && popupForClick) {
+        MessageLog().push_back(Logged{hwnd, msg, mp1, mp2});
+        WinPopupMenu(hwnd, hwnd, popupForClick, MPSLO(mp1), MPSHI(mp1), 0, 0x2C0);
+        return 0;
+    }
+    return RecorderProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(PopupMenuTest, ARightClickOpensAtThePointerAndItsReleaseChoosesNothing) {
+    WinSubclassWindow(client, PopupClientProc);
+    popupForClick = popup;
+    POINTL p{60, 60};
+    WinMapWindowPoints(client, HWND_DESKTOP, &p, 1);
+    Press(p, 2);
+    ASSERT_TRUE(Shows(popup, "Add"));
+    // The menu's top-left pixel is the one under the pointer; the item lies inside the border.
+    kova::pm::controls::menu::ShownItem item;
+    std::string error;
+    ASSERT_TRUE(kova::pm::controls::menu::FindShownItem(popup, "Add", item, error)) << error;
+    EXPECT_EQ(item.screen.xLeft, p.x + 2);
+    EXPECT_EQ(item.screen.yTop, p.y + 1 - 2);
+    Release(p, 2);
+    EXPECT_TRUE(Shows(popup, "Add"));
+    // Another right press outside the menu only dismisses it.
+    PlxAdvanceClock(600);
+    POINTL q{p.x + 150, p.y - 60};
+    Press(q, 2);
+    Release(q, 2);
+    EXPECT_FALSE(Shows(popup, "Add"));
+    int presses = 0;
+    for (const Logged& l : MessageLog())
+        presses += l.msg == WM_BUTTON2DOWN;
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(Notes(), (Seq{"end popup"}));
+    popupForClick = 0;
+}
+
 } // namespace
