@@ -3,6 +3,7 @@
 
 #include "listbox_fixture.h"
 #include "platform/dialogs/file_dialog.h"
+#include "platform/display/reference.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -288,6 +289,31 @@ TEST_F(FileDialogTest, RecordChecksAndQueuedAnswers) {
     EXPECT_EQ(q.lSRC, FDS_ERR_PATH_TOO_LONG);
     EXPECT_EQ(WinFileDlg(HWND_DESKTOP, owner, &q), 1u);
     EXPECT_EQ(q.lReturn, DID_CANCEL);
+}
+
+TEST_F(FileDialogTest, Picture) {
+    ScratchTree tree;
+    FILEDLG fd = Record(tree.root + "/*.txt");
+    fd.pszTitle = "Open a text";
+    kova::pm::display::Picture picture;
+    Drive({
+        [&] {
+            // The scratch directory's name differs each run: show a fixed one.
+            WinSetWindowText(Control(kova::pm::dialogs::kFileDlgDirectoryText), "/scratch");
+            WinSendMsg(Control(kova::pm::dialogs::kFileDlgFiles), LM_SELECTITEM, 1, TRUE);
+        },
+        [&] {
+            PlxCaptureWindow(kova::pm::dialogs::ActiveFileDialog(), &picture);
+            PlxInjectKey(VK_ESC, "\x1b", 0, TRUE);
+            PlxInjectKey(VK_ESC, "\x1b", 0, FALSE);
+        },
+    });
+    EXPECT_EQ(WinFileDlg(HWND_DESKTOP, owner, &fd), 1u);
+    std::string message;
+    EXPECT_TRUE(kova::pm::display::MatchReferencePicture(
+        picture, std::string(KOVA_REFERENCE_DIR) + "/filedlg_open.png", KOVA_PICTURE_OUT_DIR,
+        &message))
+        << message;
 }
 
 } // namespace
