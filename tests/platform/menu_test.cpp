@@ -367,12 +367,13 @@ TEST_F(PopupMenuTest, ARightClickOpensAtThePointerAndItsReleaseChoosesNothing) {
     WinMapWindowPoints(client, HWND_DESKTOP, &p, 1);
     Press(p, 2);
     ASSERT_TRUE(Shows(popup, "Add"));
-    // The menu's top-left pixel is the one under the pointer; the item lies inside the border.
+    // The menu takes the rows just below the point and the columns from it on; the item lies
+    // inside the border.
     kova::pm::controls::menu::ShownItem item;
     std::string error;
     ASSERT_TRUE(kova::pm::controls::menu::FindShownItem(popup, "Add", item, error)) << error;
     EXPECT_EQ(item.screen.xLeft, p.x + 2);
-    EXPECT_EQ(item.screen.yTop, p.y + 1 - 2);
+    EXPECT_EQ(item.screen.yTop, p.y - 2);
     Release(p, 2);
     EXPECT_TRUE(Shows(popup, "Add"));
     // Another right press outside the menu only dismisses it.
