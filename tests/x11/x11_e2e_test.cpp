@@ -62,17 +62,18 @@ protected:
         server.Stop();
     }
 
-    void StartProbe() {
-        ASSERT_TRUE(probe.Start(
-            {KOVA_X11_PROBE},
-            {{"KOVA_DISPLAY", "x11"}, {"KOVA_SCRIPT", ""}, {"DISPLAY", server.Name()}}));
+    void StartProbe(bool menu = false) {
+        ASSERT_TRUE(probe.Start({KOVA_X11_PROBE}, {{"KOVA_DISPLAY", "x11"},
+                                                   {"KOVA_SCRIPT", ""},
+                                                   {"KOVA_PROBE_MENU", menu ? "1" : ""},
+                                                   {"DISPLAY", server.Name()}}));
         ASSERT_TRUE(probe.WaitFor("ready")) << probe.Output();
         window = FindWindowByName(dpy, "KOVA probe");
         ASSERT_NE(window, 0u) << "the probe's frame never showed";
     }
 
     // The frame's picture after the same program ran `script` on the headless display.
-    Picture Headless(const std::string& name, const std::string& script) {
+    Picture Headless(const std::string& name, const std::string& script, bool menu = false) {
         const std::string dir = KOVA_PICTURE_OUT_DIR;
         const std::string scriptPath = dir + "/" + name + ".kvs";
         const std::string snapshot = dir + "/" + name + "_headless.png";
@@ -82,6 +83,7 @@ protected:
         Picture pic;
         EXPECT_TRUE(run.Start({KOVA_X11_PROBE}, {{"KOVA_DISPLAY", "headless"},
                                                  {"KOVA_SCRIPT", scriptPath},
+                                                 {"KOVA_PROBE_MENU", menu ? "1" : ""},
                                                  {"KOVA_PROBE_SNAPSHOT", snapshot}}));
         EXPECT_EQ(run.Wait(30000), 0) << run.Output();
         EXPECT_TRUE(kova::pm::display::ReadPng(snapshot, pic)) << snapshot;
@@ -196,6 +198,43 @@ TEST_F(ProbeTest, TitleDragMovesTheWindowAndOutsideMovesAreKept) {
     ASSERT_TRUE(Xdotool({"mousemove", std::to_string(300 + 4 + 70),
                          std::to_string(100 + kFrameCy - 4 - 50 - 1), "click", "1"}));
     EXPECT_TRUE(probe.WaitFor("button 1 at 70 50")) << probe.Output();
+}
+
+TEST_F(ProbeTest, MenuChoiceThroughPullDownWindow) {
+    StartProbe(true);
+    ExpectShown(Headless("menu_before", "# nothing\n", true), "menu_before");
+    // "File" is the menu bar's first item, just below the title bar.
+    ASSERT_TRUE(
+        Xdotool(Join(MoveTo(kFrameX + 14, kFrameY + kFrameCy - 4 - 20 - 8), {"click", "1"})));
+    // The pull-down is an unmanaged (override-redirect) window of its own.
+    ::Window pulldown = 0;
+    XWindowAttributes pa{};
+    for (int i = 0; i < 100 && !pulldown; ++i) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count);
+        for (unsigned k = 0; k < count; ++k) {
+            XWindowAttributes a{};
+            if (children[k] != window && XGetWindowAttributes(dpy, children[k], &a) &&
+                a.map_state == IsViewable && a.override_redirect) {
+                pulldown = children[k];
+                pa = a;
+            }
+        }
+        if (children)
+            XFree(children);
+        if (!pulldown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(pulldown, 0u) << "no pull-down window appeared";
+    int px = 0, py = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(dpy, pulldown, DefaultRootWindow(dpy), 0, 0, &px, &py, &child);
+    // The first of its three items: "Red".
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(px + pa.width / 2),
+                         std::to_string(py + pa.height / 6), "click", "1"}));
+    EXPECT_TRUE(probe.WaitFor("command 201")) << probe.Output();
+    ExpectShown(Headless("menu_after", "menu \"File\" \"Red\"\n", true), "menu_after");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,18 @@ int ElapsedMs(Clock::time_point since) {
 bool Exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// The process id in an X server's lock file, -1 when unreadable.
+pid_t LockOwner(const std::string& number) {
+    std::FILE* f = std::fopen(("/tmp/.X" + number + "-lock").c_str(), "r");
+    if (!f)
+        return -1;
+    long pid = -1;
+    if (std::fscanf(f, "%ld", &pid) != 1)
+        pid = -1;
+    std::fclose(f);
+    return static_cast<pid_t>(pid);
 }
 
 std::vector<char*> Argv(const std::vector<std::string>& args) {
@@ -139,6 +152,10 @@ bool Xvfb::Start(std::string* error, int width, int height) {
             }
             if (Display* d = XOpenDisplay(name.c_str())) {
                 XCloseDisplay(d);
+                // Another test may have started its server on the same number a moment
+                // earlier: the lock file names the server that won.
+                if (LockOwner(num) != pid)
+                    break;
                 pid_ = pid;
                 name_ = name;
                 return true;

@@ -2,7 +2,7 @@
 // shapes and text, toggles a coloured box on a left click, echoes the characters typed and
 // reports what it hears on standard output (one line per event, flushed at once). With
 // KOVA_PROBE_SNAPSHOT=FILE it writes a PNG of the frame when its loop ends; with
-// KOVA_PROBE_BUTTON it adds a push button (when the standard controls are there).
+// KOVA_PROBE_MENU it has a menu bar: "File" with "Red" (201), "Blue" (202) and "Exit" (203).
 
 #include "platform/display/png.h"
 #include "platform/pm.h"
@@ -88,6 +88,17 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         return TRUE;
     }
+    case WM_COMMAND: {
+        const USHORT id = MPLO(mp1);
+        Say("command %ld", id);
+        if (id == 201 || id == 202) {
+            gToggled = id == 201;
+            WinInvalidateRect(hwnd, nullptr, FALSE);
+        } else if (id == 203) {
+            WinPostMsg(hwnd, WM_QUIT, 0, 0);
+        }
+        return 0;
+    }
     case WM_CLOSE:
         Say("close");
         WinPostMsg(hwnd, WM_QUIT, 0, 0);
@@ -95,6 +106,24 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
+}
+
+void Insert(HWND menu, USHORT id, const char* text, HWND sub = 0) {
+    MENUITEM mi{MIT_END, static_cast<USHORT>(sub ? MIS_TEXT | MIS_SUBMENU : MIS_TEXT), 0, id, sub,
+                0};
+    WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(text));
+}
+
+void AddMenuBar(HWND frame) {
+    HWND bar = WinCreateWindow(frame, WC_MENU, "", WS_VISIBLE | MS_ACTIONBAR, 0, 0, 0, 0, frame,
+                               HWND_TOP, FID_MENU, nullptr, nullptr);
+    HWND file = WinCreateWindow(bar, WC_MENU, "~File", WS_VISIBLE, 0, 0, 0, 0, bar, HWND_BOTTOM,
+                                FID_MENU, nullptr, nullptr);
+    Insert(bar, 1, "~File", file);
+    Insert(file, 201, "~Red");
+    Insert(file, 202, "~Blue");
+    Insert(file, 203, "E~xit");
+    WinSendMsg(frame, WM_UPDATEFRAME, 0, 0);
 }
 
 } // namespace
@@ -112,11 +141,10 @@ int main() {
         WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "ProbeClient", "KOVA probe", 0, 0, 1, &client);
     if (!gFrame)
         return 3;
-    if (std::getenv("KOVA_PROBE_BUTTON"))
-        WinCreateWindow(client, WC_BUTTON, "Push", WS_VISIBLE, 260, 20, 80, 30, client, HWND_TOP,
-                        100, nullptr, nullptr);
     WinSetWindowPos(gFrame, HWND_TOP, 100, 200, 400, 300,
                     SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+    if (const char* menu = std::getenv("KOVA_PROBE_MENU"); menu && *menu)
+        AddMenuBar(gFrame);
     Say("ready");
     QMSG m{};
     while (WinGetMsg(hab, &m, 0, 0, 0))
