@@ -25,6 +25,18 @@ class UI_VisualObject;
 constexpr unsigned short UI_Outline = 1;
 constexpr unsigned short UI_Filled = 2;
 
+// A bitmap to draw: the platform bitmap and its size in pixels.
+struct UI_Bitmap {
+    HBITMAP handle = 0;
+    long width = 0;
+    long height = 0;
+
+    UI_Bitmap() = default;
+    UI_Bitmap(HBITMAP h, long w, long ht) : handle(h), width(w), height(ht) {}
+    // The size as the platform reports it.
+    explicit UI_Bitmap(HBITMAP h);
+};
+
 // Text alignment.
 enum UI_TextAlignment : unsigned char { UI_AlignLeft = 0, UI_AlignRight = 1, UI_AlignCenter = 2 };
 
@@ -63,10 +75,11 @@ public:
     // In the brush's colour.
     virtual void DrawPoint(const UI_Point& p); // 39
     // The bitmap's top-left pixel lands on (p.x, p.y - 1).
-    virtual bool DrawBitmap(HBITMAP bitmap, const UI_Point& p); // 40
+    virtual bool DrawBitmap(const UI_Bitmap& bitmap, const UI_Point& p); // 40
     // maskBits: one bit a pixel, rows as the platform's monochrome bitmaps keep them (bottom-up,
-    // each padded to 4 bytes); 0 keeps the bitmap's pixel, 1 keeps what is there.
-    virtual bool DrawMaskedBitmap(HBITMAP bitmap, const unsigned char* maskBits,
+    // each padded to 4 bytes, leftmost pixel in the top bit). Where a bit is 0 the bitmap's pixel
+    // replaces what is there; where it is 1 the bitmap's pixel is XORed onto it.
+    virtual bool DrawMaskedBitmap(const UI_Bitmap& bitmap, const unsigned char* maskBits,
                                   const UI_Point& p); // 41
     virtual void DrawText(const char* text, const UI_Rectangle& r,
                           UI_TextAlignment alignment); // 42

@@ -61,7 +61,8 @@ TEST(GeometryPoint, AssignmentAlwaysNotifies) {
     w.Watch(p);
     p = UI_Point(1, 2);
     EXPECT_EQ(w.changes, 1);
-    p = p; // the very object: nothing
+    UI_Point& same = p;
+    p = same; // the very object: nothing
     EXPECT_EQ(w.changes, 1);
     p.MoveBy(UI_Vector(1, 1));
     EXPECT_EQ(Text(p), "(2, 3)");
