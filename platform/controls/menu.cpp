@@ -725,7 +725,8 @@ void TrackMouse(HWND from, ULONG msg, MPARAM mp1) {
         return;
     }
     if (press) {
-        if (!h.menu) {
+        Menu* barHit = Get(h.menu);
+        if (!h.menu || (barHit && barHit->bar && h.index < 0)) {
             EndTracking(); // a press outside every open menu window is consumed
             return;
         }
