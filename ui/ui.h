@@ -4,10 +4,17 @@
 // The user-interface layer in one include.
 
 #include "ui/application.h"
+#include "ui/arc.h"
+#include "ui/color.h"
 #include "ui/controller.h"
 #include "ui/cursor.h"
+#include "ui/ellipse.h"
 #include "ui/evbinding.h"
 #include "ui/event.h"
+#include "ui/font.h"
 #include "ui/geometry.h"
+#include "ui/lineseg.h"
+#include "ui/resource.h"
+#include "ui/surface.h"
 
 #endif
