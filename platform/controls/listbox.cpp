@@ -426,6 +426,39 @@ LONG QuerySelection(const ListBox& lb, LONG after) {
     return LIT_NONE;
 }
 
+// The first item after `start` (LIT_FIRST: from the top), wrapping around, that matches `text`
+// as the LSS_* flags ask; LIT_NONE when none does.
+LONG SearchString(const ListBox& lb, USHORT flags, LONG start, const char* text) {
+    const LONG count = Count(lb);
+    if (!text || count == 0)
+        return text ? LIT_NONE : LIT_ERROR;
+    const bool exact = (flags & LSS_CASESENSITIVE) != 0;
+    const auto fold = [exact](unsigned char c) {
+        return exact || c >= 0x80 ? c : static_cast<unsigned char>(std::toupper(c));
+    };
+    const auto same = [&](char a, char b) {
+        return fold(static_cast<unsigned char>(a)) == fold(static_cast<unsigned char>(b));
+    };
+    const std::string needle(text);
+    const auto matches = [&](const std::string& item) {
+        if (flags & LSS_SUBSTRING)
+            return std::search(item.begin(), item.end(), needle.begin(), needle.end(), same) !=
+                   item.end();
+        if (flags & LSS_PREFIX)
+            return item.size() >= needle.size() &&
+                   std::equal(needle.begin(), needle.end(), item.begin(), same);
+        return item.size() == needle.size() &&
+               std::equal(needle.begin(), needle.end(), item.begin(), same);
+    };
+    const LONG first = start < 0 || start >= count ? 0 : start + 1;
+    for (LONG k = 0; k < count; ++k) {
+        const LONG i = (first + k) % count;
+        if (matches(lb.items[i]))
+            return i;
+    }
+    return LIT_NONE;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Painting.
 
@@ -943,6 +976,9 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         buffer[n] = '\0';
         return static_cast<MRESULT>(n);
     }
+    case LM_SEARCHSTRING:
+        return static_cast<MRESULT>(static_cast<ULONG>(
+            SearchString(lb, MPLO(mp1), MPSHI(mp1), PVOIDFROMMP<const char>(mp2))));
     case LM_SETITEMTEXT: {
         const LONG i = LONGFROMMP(mp1);
         const char* text = PVOIDFROMMP<const char>(mp2);

@@ -61,6 +61,36 @@ TEST_F(ListBoxTest, TextQueriesAndReplacement) {
     EXPECT_EQ(AllItems(lb), (Items{"Item 0", "Changed", "Item 2"}));
 }
 
+TEST_F(ListBoxTest, SearchStringFindsWholePrefixAndSubstringMatches) {
+    const HWND lb = MakeList(0, 10, 10, 200, 150);
+    for (const char* t : {"Apple", "apricot", "Banana", "pineapple", "apple"})
+        Send(lb, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP(t));
+    struct Case {
+        USHORT flags;
+        LONG start;
+        const char* text;
+        LONG found;
+    };
+    const Case cases[] = {
+        {0, LIT_FIRST, "apple", 0},
+        {LSS_CASESENSITIVE, LIT_FIRST, "apple", 4},
+        {0, 0, "apple", 4}, // starts after the given item
+        {0, 4, "apple", 0}, // and wraps around
+        {LSS_PREFIX, LIT_FIRST, "AP", 0},
+        {LSS_PREFIX, 1, "ap", 4},
+        {LSS_SUBSTRING, 0, "APPLE", 3},
+        {LSS_SUBSTRING | LSS_CASESENSITIVE, LIT_FIRST, "nan", 2},
+        {0, LIT_FIRST, "ap", LIT_NONE},
+        {LSS_SUBSTRING, LIT_FIRST, "cherry", LIT_NONE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            Send(lb, LM_SEARCHSTRING, MP2(c.flags, static_cast<ULONG>(c.start)), MPFROMP(c.text)),
+            c.found)
+            << c.flags << " " << c.start << " " << c.text;
+    EXPECT_EQ(Send(lb, LM_SEARCHSTRING, MP2(0, 0), 0), LIT_ERROR);
+}
+
 TEST_F(ListBoxTest, SingleSelectionKeepsOneItem) {
     const HWND lb = MakeList(0, 10, 10, 200, 150);
     Fill(lb, 5);

@@ -57,6 +57,26 @@ TEST_F(ListScriptTest, SelectsByTextAndIndexAndChecks) {
     EXPECT_EQ(ListNotes().back().code, LN_ENTER);
 }
 
+TEST_F(ListScriptTest, WheelScrollsThreeRowsANotch) {
+    const HWND lb = MakeList(0, 10, 10, 200, 120, 10);
+    Fill(lb, 50);
+    Pump();
+    // Towards the user (negative) scrolls down; the list stops at its last page.
+    EXPECT_EQ(RunScript("wheel 100 60 -2\n"), "");
+    EXPECT_EQ(Send(lb, LM_QUERYTOPINDEX), 6);
+    TearDown();
+    SetUp();
+    const HWND again = MakeList(0, 10, 10, 200, 120, 10);
+    Fill(again, 10);
+    Send(again, LM_SETTOPINDEX, 2);
+    Pump();
+    EXPECT_EQ(RunScript("wheel 100 60 -9\n"), "");
+    const LONG top = Send(again, LM_QUERYTOPINDEX);
+    RECTL row{};
+    EXPECT_TRUE(kova::pm::controls::ListBoxRowRect(again, 9, row)) << "the last item shows";
+    EXPECT_GT(top, 2);
+}
+
 TEST_F(ListScriptTest, FailuresNameWhatWasFound) {
     struct Case {
         const char* script;
