@@ -181,8 +181,11 @@ UI_Font::UI_Font(const char* face, short size, long st)
     Apply();
 }
 
+// The copy is realised without a surface: realising it in the original's space would select it
+// there, and every later change of the copy would change what the original's surface draws. Its
+// new owner hands it to a surface of its own.
 UI_Font::UI_Font(const UI_Font& f)
-    : UI_DisplayResource(f.surface), pointSize(f.pointSize), typeFace(f.typeFace), style(f.style) {
+    : UI_DisplayResource(nullptr), pointSize(f.pointSize), typeFace(f.typeFace), style(f.style) {
     Apply();
 }
 

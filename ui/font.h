@@ -97,6 +97,7 @@ public:
     UI_Font();
     explicit UI_Font(UI_DrawingSurface* s);
     UI_Font(const char* face, short size, long style);
+    // The request of f, realised without a surface.
     UI_Font(const UI_Font& f);
     ~UI_Font() override;
 

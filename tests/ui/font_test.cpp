@@ -239,6 +239,18 @@ TEST_F(SurfaceTest, FontOnASurfaceMeasuresAndDrawsInItsFace) {
     f.SetSurface(nullptr);
 }
 
+TEST_F(SurfaceTest, CopyOfABoundFontLeavesTheOriginalsSpace) {
+    UI_Font f(surface);
+    long selected = GpiQueryCharSet(hps);
+    long width = surface->TextWidth("Hello");
+    UI_Font copy(f);
+    EXPECT_EQ(copy.Surface(), nullptr);
+    copy.SetPointSize(40);
+    EXPECT_EQ(GpiQueryCharSet(hps), selected);
+    EXPECT_EQ(surface->TextWidth("Hello"), width);
+    f.SetSurface(nullptr);
+}
+
 TEST(FontDesc, TextComparisonAndAssignment) {
     UI_FontDesc d("Courier", 10, 5, false);
     EXPECT_EQ(Text(d), "'Courier' 10 points italic bold");
