@@ -6,6 +6,7 @@
 #include "ui/application.h"
 #include "ui/arc.h"
 #include "ui/color.h"
+#include "ui/composite.h"
 #include "ui/controller.h"
 #include "ui/cursor.h"
 #include "ui/ellipse.h"
@@ -16,5 +17,6 @@
 #include "ui/lineseg.h"
 #include "ui/resource.h"
 #include "ui/surface.h"
+#include "ui/vobject.h"
 
 #endif
