@@ -4,6 +4,7 @@
 #include "listbox_fixture.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/display/reference.h"
+#include "platform/script/runner.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -289,6 +290,28 @@ TEST_F(FileDialogTest, RecordChecksAndQueuedAnswers) {
     EXPECT_EQ(q.lSRC, FDS_ERR_PATH_TOO_LONG);
     EXPECT_EQ(WinFileDlg(HWND_DESKTOP, owner, &q), 1u);
     EXPECT_EQ(q.lReturn, DID_CANCEL);
+}
+
+TEST_F(FileDialogTest, DrivenByAScript) {
+    ScratchTree tree;
+    FILEDLG fd = Record(tree.root + "/*.txt");
+    fd.pszTitle = "Pick";
+    std::string error, failure;
+    auto* runner = kova::pm::script::AttachScript(
+        *kova::pm::display::ActiveDisplay(), "filedlg.kvs",
+        "check list \"Pick\" 262 items \"a.txt\" \"b.txt\" selected none\n"
+        "select-item \"Pick\" 261 \"sub\" double\n"
+        "check list \"Pick\" 262 items \"d.txt\"\n"
+        "select-item \"Pick\" 262 \"d.txt\"\n"
+        "click \"OK\"\n",
+        nullptr, &error);
+    ASSERT_NE(runner, nullptr) << error;
+    runner->SetFailureHandler([&](const std::string& m) { failure = m; });
+    EXPECT_EQ(WinFileDlg(HWND_DESKTOP, owner, &fd), 1u);
+    kova::pm::script::DetachScript();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(fd.lReturn, DID_OK);
+    EXPECT_STREQ(fd.szFullFile, (tree.root + "/sub/d.txt").c_str());
 }
 
 TEST_F(FileDialogTest, Picture) {

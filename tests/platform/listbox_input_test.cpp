@@ -38,6 +38,31 @@ TEST_F(ListBoxTest, SingleSelectionByClickAndDrag) {
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
 }
 
+TEST_F(ListBoxTest, DraggingPastTheEdgeScrollsOnTheClock) {
+    const HWND lb = MakeList(0, 10, 10, 200, 100);
+    Fill(lb, 30);
+    Pump();
+    const POINTL a = RowPoint(lb, 1);
+    PlxInjectPointerMove(a.x, a.y);
+    PlxInjectButton(1, TRUE);
+    PlxInjectPointerMove(a.x, 2); // below the list, still captured
+    Pump();
+    const LONG first = ReadSelection(lb).at(0);
+    for (int i = 0; i < 10; ++i) {
+        PlxAdvanceClock(50);
+        Pump();
+    }
+    PlxInjectButton(1, FALSE);
+    Pump();
+    EXPECT_EQ(ReadSelection(lb), Sel{first + 10}) << "one item a tick";
+    EXPECT_GT(Send(lb, LM_QUERYTOPINDEX), 0);
+    RECTL row{};
+    EXPECT_TRUE(kova::pm::controls::ListBoxRowRect(lb, first + 10, row));
+    PlxAdvanceClock(500);
+    Pump();
+    EXPECT_EQ(ReadSelection(lb), Sel{first + 10}) << "the release stops it";
+}
+
 TEST_F(ListBoxTest, MultipleExtendedClicksAndSweepsBothSelectAdjacentItems) {
     const HWND lb = MakeList(LS_MULTIPLESEL | LS_EXTENDEDSEL, 10, 10, 200, 150);
     Fill(lb, 8);
