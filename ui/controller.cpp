@@ -124,6 +124,13 @@ bool UI_Controller::Register(UI_VisualObject* v) {
     if (v == nullptr)
         return false;
     const HWND h = v->ViewHandle();
+    // Checked before the tree is touched: the root registering twice would start a new tree
+    // and lose every window below it.
+    if (windowMap.IncludesKey(static_cast<long>(h))) {
+        ReportWarning("Controller::Register: Duplicate handle %x id %d class name '%s'",
+                      static_cast<unsigned>(h), static_cast<int>(v->Id()), v->ClassName());
+        return false;
+    }
     if (root != nullptr && v != root) {
         if (windowTree == nullptr)
             return false;
@@ -140,17 +147,11 @@ bool UI_Controller::Register(UI_VisualObject* v) {
             delete tree;
             return false;
         }
-        // The root registering again starts a new tree; the registry keeps the others.
         delete windowTree;
         windowTree = tree;
         windowTree->Root()->Content() = v;
         if (v->Title().Length() == 0)
             v->Title() = UI_WindowClassName;
-    }
-    if (windowMap.IncludesKey(static_cast<long>(h))) {
-        ReportWarning("Controller::Register: Duplicate handle %x id %d class name '%s'",
-                      static_cast<unsigned>(h), static_cast<int>(v->Id()), v->ClassName());
-        return false;
     }
     windowMap.Add(static_cast<long>(h), v);
     return true;
