@@ -45,6 +45,11 @@ protected:
         ASSERT_NE(backend, nullptr);
         errors0 = X11Backend::ErrorCount();
     }
+    // The backend's requests reach the server before the test's next question.
+    void Sync() {
+        XSync(backend->XDisplay(), False);
+        XSync(dpy, False);
+    }
     unsigned long NewErrors() const { return X11Backend::ErrorCount() - errors0; }
     void TearDown() override {
         backend.reset();
@@ -142,7 +147,7 @@ TEST_F(X11BackendTest, WindowsCarryTitleClassAndNoDecorationRequest) {
     ASSERT_NE(fw, 0u);
     ASSERT_NE(mw, 0u);
     backend->SetTitle(frame, "Caf\x82 \x9c"); // code page 850: e acute, pound sign
-    XSync(dpy, False);
+    Sync();
     Atom type = None;
     EXPECT_EQ(Property(fw, "_NET_WM_NAME", &type), "Caf\xc3\xa9 \xc2\xa3");
     EXPECT_EQ(type, XInternAtom(dpy, "UTF8_STRING", False));
@@ -184,7 +189,7 @@ TEST_F(X11BackendTest, MovesAndResizesKeepTheBottomLeftCornerWithoutEchoes) {
     const unsigned long w = backend->XWindowOf(id);
     backend->MoveSurface(id, 150, 50);
     backend->ResizeSurface(id, 300, 250);
-    XSync(dpy, False);
+    Sync();
     EXPECT_EQ(RootPosition(w), (std::pair<int, int>(150, 768 - 300)));
     XWindowAttributes a{};
     XGetWindowAttributes(dpy, w, &a);
@@ -234,7 +239,7 @@ TEST_P(X11PresentTest, PresentedPixelsReadBackUnchanged) {
     for (auto& p : pixels)
         p ^= 0x00FFFFFFu;
     backend->Present(id, pic, RECTL{10, 5, 30, 20});
-    XSync(dpy, False);
+    Sync();
     Picture shown;
     ASSERT_TRUE(GrabWindow(dpy, backend->XWindowOf(id), shown));
     ASSERT_EQ(shown.width, 64);
@@ -256,7 +261,7 @@ TEST_P(X11PresentTest, PresentedPixelsReadBackUnchanged) {
     // Presenting to a resized surface reallocates whatever the path keeps.
     backend->ResizeSurface(id, 70, 30);
     backend->Present(id, pic, RECTL{0, 0, 70, 30});
-    XSync(dpy, False);
+    Sync();
     ASSERT_TRUE(GrabWindow(dpy, backend->XWindowOf(id), shown));
     EXPECT_EQ(shown.At(69, 29), pixels[static_cast<size_t>((ph - 1 - 29) * stride + 69)]);
     EXPECT_EQ(NewErrors(), 0u);
@@ -335,7 +340,7 @@ TEST_F(X11BackendTest, KeysBecomeVirtualKeysAndCodePage850Text) {
     KeySym eacute = XK_eacute, sterling = XK_sterling;
     XChangeKeyboardMapping(dpy, spare[0], 1, &eacute, 1);
     XChangeKeyboardMapping(dpy, spare[1], 1, &sterling, 1);
-    XSync(dpy, False);
+    Sync();
     ASSERT_TRUE(Xdotool({"mousemove", "200", "500"}));
     struct Case {
         const char* xkey;
@@ -427,7 +432,7 @@ TEST_F(X11BackendTest, FrameGetsTheFocusAndCloseRequestsArrive) {
     EXPECT_EQ(e.surface, id);
     // Hidden windows are withdrawn; destroyed ones are gone without errors.
     backend->HideSurface(id);
-    XSync(dpy, False);
+    Sync();
     XWindowAttributes a{};
     XGetWindowAttributes(dpy, w, &a);
     EXPECT_EQ(a.map_state, IsUnmapped);

@@ -200,6 +200,35 @@ TEST_F(ProbeTest, TitleDragMovesTheWindowAndOutsideMovesAreKept) {
     EXPECT_TRUE(probe.WaitFor("button 1 at 70 50")) << probe.Output();
 }
 
+TEST_F(ProbeTest, ScriptsRunOnTheX11DisplayToo) {
+    const std::string script =
+        "click " + std::to_string(kBoxX) + " " + std::to_string(kBoxY) + "\n" + "type \"ok\"\n";
+    const Picture expected = Headless("script", script);
+    const std::string dir = KOVA_PICTURE_OUT_DIR;
+    std::ofstream(dir + "/script_x11.kvs") << script;
+    const std::string snapshot = dir + "/script_x11_snapshot.png";
+    std::filesystem::remove(snapshot);
+    Child run;
+    ASSERT_TRUE(run.Start({KOVA_X11_PROBE}, {{"KOVA_DISPLAY", "x11"},
+                                             {"KOVA_SCRIPT", dir + "/script_x11.kvs"},
+                                             {"KOVA_PROBE_SNAPSHOT", snapshot},
+                                             {"DISPLAY", server.Name()}}));
+    EXPECT_EQ(run.Wait(30000), 0) << run.Output();
+    EXPECT_NE(run.Output().find("button 1 at 70 50"), std::string::npos) << run.Output();
+    Picture got;
+    ASSERT_TRUE(kova::pm::display::ReadPng(snapshot, got));
+    EXPECT_EQ(CountDifferences(got, expected), 0);
+}
+
+TEST_F(ProbeTest, WithoutAServerTheMessageNamesTheHeadlessDisplay) {
+    Child run;
+    ASSERT_TRUE(run.Start({KOVA_X11_PROBE},
+                          {{"KOVA_DISPLAY", "x11"}, {"KOVA_SCRIPT", ""}, {"DISPLAY", ":1999"}}));
+    EXPECT_NE(run.Wait(10000), 0);
+    EXPECT_NE(run.Output().find("KOVA_DISPLAY=headless"), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("\":1999\""), std::string::npos) << run.Output();
+}
+
 TEST_F(ProbeTest, MenuChoiceThroughPullDownWindow) {
     StartProbe(true);
     ExpectShown(Headless("menu_before", "# nothing\n", true), "menu_before");

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -219,6 +219,7 @@ bool Child::Start(const std::vector<std::string>& argv,
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::dup2(fds[1], 1);
+        ::dup2(fds[1], 2);
         ::close(fds[0]);
         ::close(fds[1]);
         for (const auto& [k, v] : env)

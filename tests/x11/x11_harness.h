@@ -45,7 +45,7 @@ int Run(const std::vector<std::string>& argv, int timeoutMs = 15000);
 // xdotool with these arguments on the display of $DISPLAY; true on exit status 0.
 bool Xdotool(const std::vector<std::string>& args);
 
-// A program started with extra environment settings and its standard output captured.
+// A program started with extra environment settings, its standard output and error captured.
 class Child {
 public:
     Child() = default;

@@ -554,9 +554,24 @@ bool X11Backend::EnsureImage(Surface& s) {
 }
 
 void X11Backend::FinishShm() {
-    if (shmPending_) {
-        XSync(dpy_, False);
-        shmPending_ = false;
+    // The server says when it has read the segment; only a put that failed (its window went
+    // away) sends no word, and then a round trip settles it.
+    const int completion = shmEventBase_ + ShmCompletion;
+    const uint64_t until = MonotonicMs() + 250;
+    while (shmPending_) {
+        XEvent ev;
+        if (XCheckTypedEvent(dpy_, completion, &ev)) {
+            shmPending_ = false;
+            break;
+        }
+        const uint64_t now = MonotonicMs();
+        if (now >= until) {
+            XSync(dpy_, False);
+            shmPending_ = false;
+            break;
+        }
+        pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(until - now));
     }
 }
 
@@ -589,7 +604,7 @@ void X11Backend::Present(SurfaceId id, const WindowSurface& picture, const RECTL
                         static_cast<size_t>(w) * 4u);
         XShmPutImage(dpy_, s->win, gc, s->image, static_cast<int>(x0), static_cast<int>(dstRow),
                      static_cast<int>(x0), static_cast<int>(dstRow), static_cast<unsigned>(w),
-                     static_cast<unsigned>(h), False);
+                     static_cast<unsigned>(h), True);
         shmPending_ = true;
     } else if (directPixels_) {
         XImage img;
@@ -987,6 +1002,8 @@ bool X11Backend::TranslateOne(void* raw) {
         XRefreshKeyboardMapping(&xe.xmapping);
         return false;
     default:
+        if (shm_ && xe.type == shmEventBase_ + ShmCompletion)
+            shmPending_ = false;
         return false;
     }
 }
