@@ -102,11 +102,13 @@ void Fill(HWND lb, const std::vector<std::string>& items) {
 }
 
 // Lists `directory` with `pattern`; on failure (unreadable) keeps what is shown and refuses.
-bool ShowDirectory(Dialog& d, const std::string& directory, const std::string& pattern) {
+bool ShowDirectory(Dialog& d, const std::string& directory, const std::string& pattern,
+                   bool quiet = false) {
     std::vector<std::string> dirs, files;
     std::string error;
     if (!ListDirectory(directory, pattern, dirs, files, error)) {
-        Refuse();
+        if (!quiet)
+            Refuse();
         return false;
     }
     d.directory = directory;
@@ -170,6 +172,7 @@ void Accept(Dialog& d) {
     // The record holds CCHMAXPATH bytes with the terminating zero.
     if (path.size() >= CCHMAXPATH || (d.open && !Exists(path))) {
         Refuse();
+        WinSendMsg(d.name, EM_SETSEL, MP2(0, 0xFFFF), 0); // typing replaces the refused name
         return;
     }
     Finish(d, DID_OK, path);
@@ -300,9 +303,14 @@ bool RunDialog(HWND owner, FILEDLG& rec, const std::string& directory, const std
         return false;
     }
     WinSendMsg(d.name, EM_SETTEXTLIMIT, MP2(CCHMAXPATH - 1, 0), 0);
-    if (!ShowDirectory(d, directory, pattern)) {
-        WinDestroyWindow(frame);
-        return false;
+    // A directory that is gone or unreadable opens its nearest readable ancestor instead.
+    std::string start = directory;
+    while (!ShowDirectory(d, start, pattern, true)) {
+        if (start == "/") {
+            WinDestroyWindow(frame);
+            return false;
+        }
+        start = JoinPath(start, "..");
     }
     SetName(d, initialName.empty() ? pattern : initialName);
 

@@ -271,6 +271,26 @@ TEST_F(FileDialogTest, TypedNamesPatternsAndCancel) {
     EXPECT_STREQ(again.szFullFile, (tree.root + "/b.txt").c_str());
 }
 
+TEST_F(FileDialogTest, MissingDirectoryOpensItsAncestorAndLongPathsAreRefused) {
+    ScratchTree tree;
+    FILEDLG fd = Record(tree.root + "/gone/away/*.txt", FDS_SAVEAS_DIALOG);
+    Names files;
+    const LONG beeps = PlxBeepCount();
+    Drive({
+        [&] {
+            files = Items(kova::pm::dialogs::kFileDlgFiles);
+            // Together with the directory the name passes the record's 259 bytes.
+            PlxInjectText((std::string(255, 'n') + "\n").c_str());
+        },
+        [&] { PlxInjectText("new.txt\n"); },
+    });
+    EXPECT_EQ(WinFileDlg(HWND_DESKTOP, owner, &fd), 1u);
+    EXPECT_EQ(files, (Names{"a.txt", "b.txt"}));
+    EXPECT_EQ(PlxBeepCount(), beeps + 1);
+    EXPECT_EQ(fd.lReturn, DID_OK);
+    EXPECT_STREQ(fd.szFullFile, (tree.root + "/new.txt").c_str()) << "save-as takes a new name";
+}
+
 TEST_F(FileDialogTest, RecordChecksAndQueuedAnswers) {
     FILEDLG fd = Record("/tmp/*");
     fd.cbSize = 100;
