@@ -216,6 +216,17 @@ void Relayout(HWND hwnd, Mle& m) {
     m.layoutWidth = wrap ? width : -1;
 }
 
+// Lays the lines out again when the font or the wrapping width changed.
+void EnsureLayout(HWND hwnd, Mle& m) {
+    const std::string key = m.font.key;
+    const bool valid = m.font.valid;
+    UpdateFontMeasure(hwnd, m.font);
+    const Geometry g = Layout(hwnd);
+    const LONG width = Wraps(hwnd) ? g.text.xRight - g.text.xLeft : -1;
+    if (!valid || key != m.font.key || width != m.layoutWidth)
+        Relayout(hwnd, m);
+}
+
 void ClampScroll(HWND hwnd, Mle& m) {
     const LONG maxTop = std::max<LONG>(0, LineCount(m) - VisibleLines(hwnd, m));
     m.top = std::clamp<LONG>(m.top, 0, maxTop);
@@ -399,6 +410,11 @@ MRESULT OnChar(HWND hwnd, Mle& m, MPARAM mp1, MPARAM mp2) {
         } else {
             const LONG line = LineOf(m, m.edit.Cursor());
             pos = vk == VK_HOME ? m.lines[line] : LineEnd(m, line);
+            // At a wrap point the cursor would show on the next line: stop before the blank.
+            const std::string& t = m.edit.Text();
+            if (vk == VK_END && line + 1 < LineCount(m) && pos == m.lines[line + 1] &&
+                pos > m.lines[line] && (t[pos - 1] == ' ' || t[pos - 1] == '\t'))
+                --pos;
         }
         m.edit.MoveTo(pos, shift);
         AfterMove(hwnd, m);
@@ -713,8 +729,7 @@ void Paint(HWND hwnd, Mle& m) {
     GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
     SelectControlFont(hwnd, hps);
     const Geometry g = Layout(hwnd);
-    if (m.layoutWidth != (Wraps(hwnd) ? g.text.xRight - g.text.xLeft : -1) || !m.font.valid)
-        Relayout(hwnd, m);
+    EnsureLayout(hwnd, m);
     const bool enabled = WinIsWindowEnabled(hwnd) != 0;
     RECTL area = g.inner;
     if (!Empty(g.vbar))
@@ -814,6 +829,9 @@ MRESULT MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Mle* m = Lookup(hwnd);
     if (!m)
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    if (msg == WM_CHAR || msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK || msg == WM_MOUSEMOVE ||
+        msg == MLM_SETSEL)
+        EnsureLayout(hwnd, *m);
     switch (msg) {
     case WM_PAINT:
         Paint(hwnd, *m);

@@ -33,10 +33,11 @@ protected:
         return s;
     }
 
-    // A key pressed and released; text is what it types (NULL for none).
+    // A key pressed and released; text is what it types (NULL for none). The modifiers are let
+    // go with the key, so the next key is typed without them.
     void Key(ULONG vk, const char* text = nullptr, ULONG mods = 0) {
         PlxInjectKey(vk, text, mods, TRUE);
-        PlxInjectKey(vk, text, mods, FALSE);
+        PlxInjectKey(vk, text, 0, FALSE);
         Pump();
     }
     void Type(const char* text) {
