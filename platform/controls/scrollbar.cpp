@@ -7,6 +7,7 @@
 #include "platform/core/classes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 
@@ -214,6 +215,17 @@ MRESULT Char(HWND hwnd, ScrollBar& sb, MPARAM mp1, MPARAM mp2) {
     return TRUE;
 }
 
+// A wheel notch is three line steps, reported as if the arrows were pressed.
+void Wheel(HWND hwnd, LONG notches) {
+    if (!WinIsWindowEnabled(hwnd) || notches == 0)
+        return;
+    const ScrollBar& sb = State(hwnd);
+    const USHORT command = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+    for (LONG i = 0; i < 3 * std::abs(notches); ++i)
+        Report(hwnd, command, sb.pos);
+    Report(hwnd, SB_ENDSCROLL, sb.pos);
+}
+
 MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     ScrollBar& sb = State(hwnd);
     switch (msg) {
@@ -275,6 +287,7 @@ void RegisterScrollBarClass() {
     PredefinedClass cls;
     cls.proc = ScrollBarProc;
     cls.destroyState = DestroyState;
+    cls.wheel = Wheel;
     RegisterPredefinedClass(PredefinedClassNumber(WC_SCROLLBAR), cls);
 }
 

@@ -2,6 +2,8 @@
 // actions post to the owner.
 
 #include "listbox_fixture.h"
+#include "platform/display/backend.h"
+#include "platform/script/runner.h"
 
 #include <utility>
 #include <vector>
@@ -132,6 +134,22 @@ TEST_F(ScrollBarTest, KeysScrollAndOthersGoToTheOwner) {
     EXPECT_EQ(ListNotes()[0].msg, static_cast<ULONG>(WM_CHAR));
     EXPECT_EQ(MPHI(static_cast<MPARAM>(ListNotes()[0].value)), VK_TAB);
     ListNotes().clear();
+}
+
+TEST_F(ScrollBarTest, WheelStepsByLines) {
+    MakeBar(SBS_VERT, 18, 200);
+    std::string error;
+    ASSERT_NE(kova::pm::script::AttachScript(*kova::pm::display::ActiveDisplay(), "wheel.kvs",
+                                             "wheel 58 150 -1\n", nullptr, &error),
+              nullptr)
+        << error;
+    QMSG m{};
+    while (WinGetMsg(hab, &m, 0, 0, 0))
+        WinDispatchMsg(hab, &m);
+    kova::pm::script::DetachScript();
+    EXPECT_EQ(
+        TakeCommands(),
+        (Commands{{SB_LINEDOWN, 50}, {SB_LINEDOWN, 50}, {SB_LINEDOWN, 50}, {SB_ENDSCROLL, 50}}));
 }
 
 } // namespace
