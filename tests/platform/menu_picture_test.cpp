@@ -49,6 +49,12 @@ TEST_F(MenuPictureTest, BarAtRestAndWithAnOpenPullDownAndCascade) {
     Expect(Shot(), "menu_bar_pulldown_cascade");
 }
 
+TEST_F(MenuPictureTest, KeyboardModeHighlightsABarItem) {
+    Key(VK_F10);
+    Key(VK_RIGHT);
+    Expect(Shot(340, 60), "menu_bar_keyboard");
+}
+
 TEST_F(MenuPictureTest, DisabledBarAndDisabledItem) {
     WinSendMsg(bar, MM_SETITEMATTR, MP2(2, FALSE), MP2(MIA_DISABLED, MIA_DISABLED));
     Pump();

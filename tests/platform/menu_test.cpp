@@ -347,6 +347,26 @@ TEST_F(PopupMenuTest, APressElsewhereDismissesAndBadArgumentsFail) {
     EXPECT_FALSE(WinPopupMenu(client, client, client, 0, 0, 0, 0));
 }
 
+TEST_F(PopupMenuTest, StaysOnTheDesktopNearItsEdges) {
+    // Near the bottom-right corner of the 640x480 desktop, given in desktop coordinates.
+    ASSERT_TRUE(WinPopupMenu(HWND_DESKTOP, client, popup, 630, 5, 0, 0x2C0));
+    Pump();
+    Move(At(popup, "Add"));
+    for (HWND m : {popup, popupSub})
+        for (const char* text : {"Add", "Remove", "Sub1", "Sub2"}) {
+            kova::pm::controls::menu::ShownItem item;
+            std::string error;
+            if (!kova::pm::controls::menu::FindShownItem(m, text, item, error))
+                continue;
+            EXPECT_GE(item.screen.xLeft, 0) << text;
+            EXPECT_GE(item.screen.yBottom, 0) << text;
+            EXPECT_LE(item.screen.xRight, 640) << text;
+            EXPECT_LE(item.screen.yTop, 480) << text;
+        }
+    // The cascade opens to the left of its menu when the right side has no room.
+    EXPECT_LT(At(popupSub, "Sub1").x, At(popup, "Add").x);
+}
+
 // A window that pops its menu up where the right button goes down, as the user-interface layer
 // does from its button-down handler.
 HWND popupForClick = 0;
