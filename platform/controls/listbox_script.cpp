@@ -6,6 +6,7 @@
 // selected indices; select-item scrolls the item into view and clicks it like a user would.
 
 #include "platform/controls/listbox_internal.h"
+#include "platform/fonts/cp850.h"
 #include "platform/script/script.h"
 
 #include <cerrno>
@@ -20,6 +21,26 @@ using script::ScriptContext;
 using script::Step;
 using script::StepStatus;
 
+// Item texts are code page 850; scripts are written in UTF-8.
+std::string Utf8(const std::string& cp850) {
+    std::string out;
+    for (char c : cp850) {
+        const auto b = static_cast<unsigned char>(c);
+        const char32_t u = b < 0x80 ? b : fonts::Cp850ToUnicode(b);
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
 std::string TextOf(HWND w) {
     const LONG length = WinQueryWindowTextLength(w);
     if (length <= 0)
@@ -33,7 +54,7 @@ HWND FindByText(HWND parent, const std::string& text) {
     for (HWND w = WinQueryWindow(parent, QW_TOP); w; w = WinQueryWindow(w, QW_NEXT)) {
         if (!WinIsWindowVisible(w))
             continue;
-        if (TextOf(w) == text)
+        if (Utf8(TextOf(w)) == text)
             return w;
         if (HWND inner = FindByText(w, text))
             return inner;
@@ -99,7 +120,7 @@ public:
             for (LONG i = 0; i < count; ++i) {
                 std::string text;
                 ListBoxItemText(lb, i, text);
-                got.push_back(std::move(text));
+                got.push_back(Utf8(text));
             }
             if (got != items_) {
                 message = "the list holds " + Quoted(got);
@@ -151,7 +172,7 @@ public:
         if (index < 0) {
             for (LONG i = 0; i < count && index < 0; ++i) {
                 std::string text;
-                if (ListBoxItemText(lb, i, text) && text == text_)
+                if (ListBoxItemText(lb, i, text) && Utf8(text) == text_)
                     index = i;
             }
             if (index < 0) {

@@ -41,17 +41,19 @@ protected:
 TEST_F(ListScriptTest, SelectsByTextAndIndexAndChecks) {
     const HWND small = MakeList(0, 10, 150, 200, 120, 10);
     Fill(small, 3);
+    Send(small, LM_SETITEMTEXT, 1, MPFROMP("Gr\x81n")); // code page 850 u-umlaut
     const HWND big = MakeList(LS_MULTIPLESEL | LS_EXTENDEDSEL, 220, 10, 150, 100, 11);
     Fill(big, 60);
     Pump();
-    EXPECT_EQ(
-        RunScript("select-item \"Owner\" 10 \"Item 2\"\n"
-                  "check list \"Owner\" 10 items \"Item 0\" \"Item 1\" \"Item 2\" selected 2\n"
-                  "select-item \"Owner\" 11 #45\n"
-                  "select-item \"Owner\" 11 #50 shift\n"
-                  "check list \"Owner\" 11 selected 45 46 47 48 49 50\n"
-                  "select-item \"Owner\" 10 #0 double\n"),
-        "");
+    EXPECT_EQ(RunScript("select-item \"Owner\" 10 \"Item 2\"\n"
+                        "check list \"Owner\" 10 items \"Item 0\" \"Grün\" \"Item 2\" selected 2\n"
+                        "select-item \"Owner\" 10 \"Grün\"\n"
+                        "check list \"Owner\" 10 selected 1\n"
+                        "select-item \"Owner\" 11 #45\n"
+                        "select-item \"Owner\" 11 #50 shift\n"
+                        "check list \"Owner\" 11 selected 45 46 47 48 49 50\n"
+                        "select-item \"Owner\" 10 #0 double\n"),
+              "");
     EXPECT_EQ(ReadSelection(small), std::vector<LONG>{0});
     ASSERT_FALSE(ListNotes().empty());
     EXPECT_EQ(ListNotes().back().code, LN_ENTER);
