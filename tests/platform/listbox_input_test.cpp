@@ -248,6 +248,33 @@ TEST_F(ListBoxTest, OwnScrollBarArrowsRepeatPagesAndThumb) {
     EXPECT_TRUE(TakeCodes().empty()) << "scrolling is no selection";
 }
 
+TEST_F(ListBoxTest, HorizontalScrollingByKeysAndDisabledListsTakeNoInput) {
+    const HWND lb = MakeList(LS_HORZSCROLL, 10, 10, 120, 100);
+    Fill(lb, 3, "A line much wider than the list box that shows it ");
+    WinSetFocus(HWND_DESKTOP, lb);
+    Pump();
+    kova::pm::display::Picture start, right, back;
+    ASSERT_TRUE(PlxCaptureWindow(lb, &start));
+    Key(VK_RIGHT);
+    ASSERT_TRUE(PlxCaptureWindow(lb, &right));
+    Key(VK_LEFT);
+    ASSERT_TRUE(PlxCaptureWindow(lb, &back));
+    EXPECT_GT(kova::pm::display::ComparePictures(right, start), 0);
+    EXPECT_EQ(kova::pm::display::ComparePictures(back, start), 0);
+    Key(VK_LEFT); // already at the left edge
+    ASSERT_TRUE(PlxCaptureWindow(lb, &back));
+    EXPECT_EQ(kova::pm::display::ComparePictures(back, start), 0);
+
+    WinEnableWindow(lb, FALSE);
+    Pump();
+    ListNotes().clear();
+    const POINTL p = RowPoint(lb, 1);
+    PlxInjectClick(p.x, p.y, 1);
+    Pump();
+    EXPECT_TRUE(ReadSelection(lb).empty());
+    EXPECT_TRUE(TakeCodes().empty());
+}
+
 TEST_F(ListBoxTest, ScrolledPixelsMatchAFreshPaint) {
     const HWND lb = MakeList(LS_HORZSCROLL, 10, 10, 180, 120);
     Fill(lb, 40, "A rather long line of text number ");
