@@ -678,7 +678,11 @@ void PointAt(const Hit& h, bool press) {
         OpenSub(h.menu, h.index, false);
 }
 
+bool RootGone();
+
 void TrackMouse(HWND from, ULONG msg, MPARAM mp1) {
+    if (RootGone())
+        return;
     POINTL p{MPSLO(mp1), MPSHI(mp1)};
     WinMapWindowPoints(from, HWND_DESKTOP, &p, 1);
     const Hit h = HitTest(p);
@@ -803,7 +807,17 @@ void BarStep(int direction) {
     SwitchBarItem(i, wasOpen, true);
 }
 
+// A menu bar whose frame was hidden or minimised while it tracked ends at the next input.
+bool RootGone() {
+    if (track.popup || WinIsWindowVisible(track.root))
+        return false;
+    EndTracking();
+    return true;
+}
+
 void TrackKey(MPARAM mp1, MPARAM mp2) {
+    if (RootGone())
+        return;
     const USHORT flags = MPLO(mp1);
     if (flags & KC_KEYUP)
         return;

@@ -242,6 +242,15 @@ TEST_F(MenuTest, DestroyingTheFrameWhileTrackingEndsTheTracking) {
     Pump();
 }
 
+TEST_F(MenuTest, AHiddenFrameEndsTheTrackingAtTheNextKey) {
+    Click(At(bar, "One"));
+    ASSERT_TRUE(WinShowWindow(frame, FALSE));
+    Key(VK_DOWN);
+    EXPECT_FALSE(kova::pm::controls::menu::IsTracking());
+    EXPECT_FALSE(Shows(one, "Jan"));
+    EXPECT_EQ(Notes(), (Seq{"select 1 bar", "end one", "end bar"}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Popup menus.
 
