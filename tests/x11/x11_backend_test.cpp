@@ -13,12 +13,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <thread>
 
 // Xlib's event names collide with the layer's event types.
@@ -452,15 +454,83 @@ TEST_F(X11BackendTest, ProtocolErrorsAreCountedNotFatal) {
     EXPECT_NE(backend->XWindowOf(id), 0u);
 }
 
-TEST_F(X11BackendTest, PointerShapesAndBell) {
-    const SurfaceId id = ShownFrame(0, 0, 50, 50);
-    for (LONG shape : {SPTR_TEXT, SPTR_WAIT, SPTR_MOVE, SPTR_SIZENWSE, SPTR_SIZENESW, SPTR_SIZEWE,
-                       SPTR_SIZENS, LONG{0}, LONG{99}, SPTR_ARROW}) {
+// The cursor the server shows, read through the XFixes extension (its library is a dependency
+// of Xvfb; loaded at run time so the build needs no development package of it).
+struct CursorImage {
+    short x, y;
+    unsigned short width, height, xhot, yhot;
+    unsigned long serial;
+    unsigned long* pixels;
+    Atom atom;
+    const char* name;
+};
+
+class ShownCursor {
+public:
+    explicit ShownCursor(Display* dpy) : dpy_(dpy) {
+        lib_ = dlopen("libXfixes.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!lib_)
+            return;
+        using Version = Bool (*)(Display*, int*, int*);
+        auto queryVersion = reinterpret_cast<Version>(dlsym(lib_, "XFixesQueryVersion"));
+        get_ = reinterpret_cast<Get>(dlsym(lib_, "XFixesGetCursorImage"));
+        int major = 4, minor = 0;
+        if (!queryVersion || !get_ || !queryVersion(dpy, &major, &minor))
+            get_ = nullptr;
+    }
+    ~ShownCursor() {
+        if (lib_)
+            dlclose(lib_);
+    }
+    bool Available() const { return get_ != nullptr; }
+    // ARGB pixels of the cursor shown now, empty when unreadable.
+    std::vector<unsigned long> Pixels() {
+        std::vector<unsigned long> out;
+        if (CursorImage* ci = get_(dpy_)) {
+            out.assign(ci->pixels, ci->pixels + ci->width * ci->height);
+            XFree(ci);
+        }
+        return out;
+    }
+
+private:
+    using Get = CursorImage* (*)(Display*);
+    Display* dpy_;
+    void* lib_ = nullptr;
+    Get get_ = nullptr;
+};
+
+TEST_F(X11BackendTest, PointerShapesShowAtOnceAndTheBellRings) {
+    const SurfaceId id = ShownFrame(100, 100, 200, 200);
+    ASSERT_TRUE(Xdotool({"mousemove", "200", std::to_string(768 - 1 - 200)}));
+    ShownCursor cursor(dpy);
+    ASSERT_TRUE(cursor.Available()) << "libXfixes.so.3 (a dependency of Xvfb) did not load";
+    std::map<LONG, std::vector<unsigned long>> seen;
+    for (LONG shape : {SPTR_ARROW, SPTR_TEXT, SPTR_WAIT, SPTR_MOVE, SPTR_SIZENWSE, SPTR_SIZENESW,
+                       SPTR_SIZEWE, SPTR_SIZENS, LONG{0}}) {
         backend->SetPointerShape(static_cast<ULONG>(shape));
         EXPECT_EQ(backend->PointerShape(), static_cast<ULONG>(shape));
+        Sync();
+        seen[shape] = cursor.Pixels();
+        EXPECT_FALSE(seen[shape].empty());
     }
+    // Every shape looks different, the hidden pointer shows nothing, and the arrow comes back
+    // as it was.
+    for (const auto& [a, pa] : seen)
+        for (const auto& [b, pb] : seen)
+            if (a < b) {
+                EXPECT_NE(pa, pb) << a << " and " << b << " look the same";
+            }
+    for (unsigned long p : seen[0])
+        EXPECT_EQ(p >> 24, 0u);
+    backend->SetPointerShape(SPTR_ARROW);
+    Sync();
+    EXPECT_EQ(cursor.Pixels(), seen[SPTR_ARROW]);
+    backend->SetPointerShape(99); // unknown: the arrow
+    Sync();
+    EXPECT_EQ(cursor.Pixels(), seen[SPTR_ARROW]);
     backend->Beep(440, 100);
-    XSync(backend->XDisplay(), False);
+    Sync();
     ASSERT_EQ(backend->BeepLog().size(), 1u);
     EXPECT_EQ(backend->BeepLog()[0].frequency, 440u);
     // The bell's own settings are the server's: they are left as they were.

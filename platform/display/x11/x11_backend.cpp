@@ -64,8 +64,9 @@ LONG Clamp0(LONG v) {
 }
 
 // X windows cannot be empty; a surface of size 0 keeps a 1x1 window that is never mapped.
+// Sizes travel as 16 bits.
 unsigned XSize(LONG v) {
-    return v > 0 ? static_cast<unsigned>(v) : 1u;
+    return v > 0 ? static_cast<unsigned>(std::min<LONG>(v, 32767)) : 1u;
 }
 
 ULONG Modifiers(unsigned state) {
@@ -675,16 +676,41 @@ unsigned long X11Backend::Cursor(ULONG sptr) {
         XC_left_ptr,            // (unused)
         XC_left_ptr,            // arrow
         XC_xterm,               // text I-beam
-        XC_watch,               // wait
+        XC_watch,               // wait (drawn here instead)
         XC_fleur,               // move
         XC_bottom_right_corner, // north-west / south-east
         XC_bottom_left_corner,  // north-east / south-west
         XC_sb_h_double_arrow,   // west-east
         XC_sb_v_double_arrow,   // north-south
     };
-    if (!cursors_[sptr])
-        cursors_[sptr] = XCreateFontCursor(dpy_, kShapes[sptr]);
+    if (!cursors_[sptr]) {
+        if (sptr == 3)
+            cursors_[sptr] = HourglassCursor(); // the font's watch shows blank on some servers
+        else
+            cursors_[sptr] = XCreateFontCursor(dpy_, kShapes[sptr]);
+    }
     return cursors_[sptr];
+}
+
+unsigned long X11Backend::HourglassCursor() {
+    // 16x16, least significant bit leftmost: the glass in black on a white outline.
+    static const unsigned char kGlass[32] = {0x00, 0x00, 0xfe, 0x7f, 0x04, 0x20, 0x08, 0x10,
+                                             0x10, 0x08, 0xa0, 0x05, 0xc0, 0x03, 0x80, 0x01,
+                                             0x80, 0x01, 0x40, 0x02, 0x20, 0x04, 0x90, 0x09,
+                                             0xc8, 0x13, 0xe4, 0x27, 0xfe, 0x7f, 0x00, 0x00};
+    static const unsigned char kMask[32] = {0xff, 0xff, 0xff, 0xff, 0xfe, 0x7f, 0xfc, 0x3f,
+                                            0xf8, 0x1f, 0xf0, 0x0f, 0xe0, 0x07, 0xc0, 0x03,
+                                            0xc0, 0x03, 0xe0, 0x07, 0xf0, 0x0f, 0xf8, 0x1f,
+                                            0xfc, 0x3f, 0xfe, 0x7f, 0xff, 0xff, 0xff, 0xff};
+    Pixmap glass =
+        XCreateBitmapFromData(dpy_, root_, reinterpret_cast<const char*>(kGlass), 16, 16);
+    Pixmap mask = XCreateBitmapFromData(dpy_, root_, reinterpret_cast<const char*>(kMask), 16, 16);
+    XColor black{}, white{};
+    white.red = white.green = white.blue = 0xFFFF;
+    const ::Cursor c = XCreatePixmapCursor(dpy_, glass, mask, &black, &white, 8, 8);
+    XFreePixmap(dpy_, glass);
+    XFreePixmap(dpy_, mask);
+    return c;
 }
 
 void X11Backend::SetPointerShape(ULONG sptr) {

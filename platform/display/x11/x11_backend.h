@@ -101,6 +101,7 @@ private:
     void AnswerSelectionRequest(void* xevent);
     void Stamp(Event& event) const;
     unsigned long Cursor(ULONG sptr);
+    unsigned long HourglassCursor();
 
     _XDisplay* dpy_ = nullptr;
     int screenNumber_ = 0;
