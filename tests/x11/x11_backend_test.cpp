@@ -421,6 +421,22 @@ TEST_F(X11BackendTest, FrameGetsTheFocusAndCloseRequestsArrive) {
     int revert = 0;
     XGetInputFocus(dpy, &focus, &revert);
     EXPECT_EQ(focus, w);
+    // A second frame (a dialog) takes the keyboard; when it goes, the first one gets it back
+    // rather than the root window.
+    const SurfaceId dialog = ShownFrame(150, 150, 100, 80);
+    backend->RaiseSurface(dialog);
+    ASSERT_TRUE(WaitFor(
+        *backend,
+        [&](const Event& ev) { return ev.type == EventType::FocusIn && ev.surface == dialog; },
+        5000, &e));
+    backend->DestroySurface(dialog);
+    ASSERT_TRUE(WaitFor(
+        *backend,
+        [&](const Event& ev) { return ev.type == EventType::FocusIn && ev.surface == id; }, 5000,
+        &e));
+    Sync();
+    XGetInputFocus(dpy, &focus, &revert);
+    EXPECT_EQ(focus, w);
     XEvent x{};
     x.xclient.type = ClientMessage;
     x.xclient.window = w;

@@ -156,6 +156,7 @@ struct X11Backend::Surface {
     bool mapped = false;
     bool wantFocus = false;
     unsigned long configureSerial = 0; // serial of our last geometry request
+    uint64_t raised = 0;               // when last raised or shown (for handing the focus on)
     XImage* image = nullptr;           // shared-memory image of the surface's size
     XShmSegmentInfo shm{};
     LONG Width() const { return rect.xRight - rect.xLeft; }
@@ -385,13 +386,27 @@ void X11Backend::DestroySurface(SurfaceId id) {
         return;
     Surface& s = **it;
     ReleaseImage(s);
+    const bool hadFocus = s.win && focused_ == s.win;
     if (s.win) {
-        if (focused_ == s.win)
-            focused_ = 0;
         XDestroyWindow(dpy_, s.win);
         XFlush(dpy_);
     }
     surfaces_.erase(it);
+    if (hadFocus)
+        HandFocusOn();
+}
+
+void X11Backend::HandFocusOn() {
+    // The server would give the keyboard to the root window: the frame raised last takes it.
+    focused_ = 0;
+    Surface* best = nullptr;
+    for (auto& o : surfaces_)
+        if (o->kind == SurfaceKind::Frame && o->visible && o->Width() > 0 && o->Height() > 0 &&
+            (!best || o->raised > best->raised))
+            best = o.get();
+    if (best)
+        SetFocusTo(*best);
+    XFlush(dpy_);
 }
 
 void X11Backend::ShowSurface(SurfaceId id) {
@@ -399,6 +414,7 @@ void X11Backend::ShowSurface(SurfaceId id) {
     if (!s || !s->win || s->visible)
         return;
     s->visible = true;
+    s->raised = ++raiseCount_;
     if (s->Width() > 0 && s->Height() > 0) {
         XMapWindow(dpy_, s->win);
         // Without a window manager nobody else gives a frame the keyboard.
@@ -418,6 +434,8 @@ void X11Backend::HideSurface(SurfaceId id) {
         XWithdrawWindow(dpy_, s->win, screenNumber_);
     else
         XUnmapWindow(dpy_, s->win);
+    if (focused_ == s->win)
+        HandFocusOn();
     XFlush(dpy_);
 }
 
@@ -467,6 +485,7 @@ void X11Backend::RaiseSurface(SurfaceId id) {
     if (!s || !s->win)
         return;
     XRaiseWindow(dpy_, s->win);
+    s->raised = ++raiseCount_;
     if (s->kind == SurfaceKind::Frame && s->visible)
         SetFocusTo(*s);
     XFlush(dpy_);

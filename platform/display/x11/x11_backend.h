@@ -92,6 +92,7 @@ private:
     Surface* FindWindow(unsigned long window);
     void ApplyGeometry(Surface& s);
     void SetFocusTo(Surface& s);
+    void HandFocusOn();
     void ReleaseImage(Surface& s);
     bool EnsureImage(Surface& s);
     void FinishShm();
@@ -126,7 +127,8 @@ private:
     ULONG pointerShape_ = 1;
     unsigned long cursors_[9] = {};
     unsigned long blankCursor_ = 0;
-    unsigned long focused_ = 0;  // our X window that has the input focus, 0 when none
+    unsigned long focused_ = 0; // our X window that has the input focus, 0 when none
+    uint64_t raiseCount_ = 0;
     unsigned long lastTime_ = 0; // server time of the last input event
     bool ended_ = false;
     std::bitset<256> keysDown_; // keycodes held, to tell auto-repeat from a new press
