@@ -276,6 +276,63 @@ TEST_F(ControllerTest, WindowsConstructedInAHandlerAreMadeAfterItsMessage) {
     EXPECT_EQ(Controller().ViewForHandle(late->ViewHandle()), late);
 }
 
+TEST_F(ControllerTest, MovesAndSizesReportTheShapeTheWindowWasGiven) {
+    Build();
+    EXPECT_EQ(Controller().WindowRectangle(*b), UI_Rectangle(200, 10, 80, 60));
+    EXPECT_EQ(Controller().WindowRectangle(*a1), UI_Rectangle(5, 5, 40, 40));
+    b->behaviour.handles = {UIE_Reconfigure};
+    Log().Clear();
+    b->Shape() = UI_Rectangle(210, 20, 70, 50);
+    Pump();
+    EXPECT_EQ(b->Shape(), UI_Rectangle(210, 20, 70, 50));
+    const EventRecord* moved = Log().Last("B", UIE_Reconfigure);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->x, 210);
+    EXPECT_EQ(moved->y, 20);
+
+    // Moving the frame moves no child within its parent.
+    SWP frame{};
+    WinQueryWindowPos(main->FrameHandle(), &frame);
+    WinSetWindowPos(main->FrameHandle(), HWND_TOP, frame.x + 30, frame.y - 20, 0, 0, SWP_MOVE);
+    Pump();
+    EXPECT_EQ(b->Shape(), UI_Rectangle(210, 20, 70, 50));
+    EXPECT_EQ(a1->Shape(), UI_Rectangle(5, 5, 40, 40));
+    EXPECT_EQ(a->Shape(), UI_Rectangle(10, 10, 150, 120));
+    EXPECT_EQ(main->Shape().Left(), 50);
+    EXPECT_EQ(main->Shape().Top(), 40);
+}
+
+TEST_F(ControllerTest, MinimiseAndRestoreOfTheFrame) {
+    Build();
+    main->behaviour.handles = {UIE_Iconify, UIE_Deiconify, UIE_Other};
+    Log().Clear();
+    SWP swp{};
+    swp.fl = SWP_MINIMIZE;
+    WinSendMsg(main->ViewHandle(), WM_MINMAXFRAME, MPFROMP(&swp), 0);
+    swp.fl = SWP_RESTORE;
+    WinSendMsg(main->ViewHandle(), WM_MINMAXFRAME, MPFROMP(&swp), 0);
+    swp.fl = SWP_MAXIMIZE;
+    WinSendMsg(main->ViewHandle(), WM_MINMAXFRAME, MPFROMP(&swp), 0);
+    EXPECT_EQ(Log().Sequence({UIE_Iconify, UIE_Deiconify}, {"main"}),
+              (Strings{"main:30", "main:31"}));
+    EXPECT_EQ(Log().Count("main", UIE_Other), 1);
+}
+
+TEST_F(ControllerTest, MenuCommandsAreDeliveredByTheWindowProcedureOthersByTheLoop) {
+    Build();
+    b->behaviour.handles = {UIE_Command};
+    Log().Clear();
+    WinSendMsg(main->ViewHandle(), WM_COMMAND, MP2(2, 0), MP2(CMDSRC_MENU, 0));
+    EXPECT_EQ(Log().Count("B", UIE_Command), 1);
+    // A command for a library window from another source is left to the loop, which delivers
+    // commands only to platform controls.
+    WinSendMsg(main->ViewHandle(), WM_COMMAND, MP2(2, 0), MP2(CMDSRC_PUSHBUTTON, 0));
+    EXPECT_EQ(Log().Count("B", UIE_Command), 1);
+    // No child with that identifier: nothing.
+    WinSendMsg(main->ViewHandle(), WM_COMMAND, MP2(99, 0), MP2(CMDSRC_MENU, 0));
+    EXPECT_EQ(Log().Sequence({UIE_Command}), (Strings{"B:37"}));
+}
+
 struct LoopEnd : CL_Object {
     bool done = false;
     bool Done() { return done; }
