@@ -63,6 +63,20 @@ UI_VisualObject::UI_VisualObject(UI_VisualObject* p, const UI_Rectangle& r, long
 }
 
 UI_VisualObject::~UI_VisualObject() {
+    // Events still queued for this object (its creation event, when it is deleted before the
+    // queue is flushed) would reach freed memory: they go, the others keep their order.
+    if (UI_Controller* c = Controller()) {
+        const long pending = c->PendingEvents();
+        for (long i = 0; i < pending; i++) {
+            UI_Event* e = c->TakeEvent();
+            if (e == nullptr)
+                break;
+            if (e->origin == this || e->target == this)
+                delete e;
+            else
+                c->PostEvent(e);
+        }
+    }
     if (parent != nullptr) {
         if (auto* c = dynamic_cast<UI_VObjCollection*>(parent))
             c->RemoveChild(this);

@@ -486,3 +486,18 @@ TEST_F(VObjTest, BorderFollowsTheObject) {
     EXPECT_FALSE(WinIsWindowVisible(p->BorderHandle()));
     EXPECT_FALSE(main->ShowBorder(true)) << "no border without a parent";
 }
+
+TEST_F(VObjTest, ObjectDeletedBeforeItsWindowIsMadeLeavesNothingQueued) {
+    Main* main = new Main;
+    Probe* kept = new Probe(main, UI_Rectangle(0, 0, 10, 10), 7);
+    Probe* gone = new Probe(main, UI_Rectangle(0, 20, 10, 10), 8);
+    Probe* last = new Probe(main, UI_Rectangle(0, 40, 10, 10), 9);
+    app->SetMainWindow(main);
+    delete gone;
+    EXPECT_EQ(main->ChildWithId(8), nullptr);
+    Ctl().FlushEvents();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"created 7", "created 9"}))
+        << "the other creation events keep their order";
+    EXPECT_NE(kept->ViewHandle(), 0u);
+    EXPECT_NE(last->ViewHandle(), 0u);
+}
