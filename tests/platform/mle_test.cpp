@@ -333,6 +333,34 @@ TEST_F(MleTest, ScrollsToTheCursorAndByItsScrollBar) {
     MatchPicture(h, "mle_thumb_at_bottom");
 }
 
+TEST_F(MleTest, HorizontalBarScrollsLongLinesWithoutMovingTheCursor) {
+    HWND h = Focused("a line much longer than the editor is wide, and then some more",
+                     MLS_BORDER | MLS_HSCROLL, 200, 100);
+    PlxAdvanceClock(20000);
+    Pump();
+    kova::pm::display::Picture before, after;
+    ASSERT_TRUE(PlxCaptureWindow(h, &before));
+    POINTL right = At(h, 200 - 1 - 8, 1 + 8);
+    for (int i = 0; i < 4; ++i) {
+        PlxInjectClick(right.x, right.y, 1);
+        Pump();
+        PlxAdvanceClock(600);
+    }
+    EXPECT_EQ(Cursor(h), 0);
+    ASSERT_TRUE(PlxCaptureWindow(h, &after));
+    EXPECT_NE(kova::pm::display::ComparePictures(before, after), 0);
+    // Wrapping leaves nothing to scroll sideways: the same clicks change nothing.
+    HWND wrapped = Focused("a line much longer than the editor is wide, and then some more",
+                           MLS_BORDER | MLS_HSCROLL | MLS_WORDWRAP, 200, 100);
+    PlxAdvanceClock(20000);
+    Pump();
+    ASSERT_TRUE(PlxCaptureWindow(wrapped, &before));
+    PlxInjectClick(right.x, right.y, 1);
+    Pump();
+    ASSERT_TRUE(PlxCaptureWindow(wrapped, &after));
+    EXPECT_EQ(kova::pm::display::ComparePictures(before, after), 0);
+}
+
 TEST_F(MleTest, Pictures) {
     const struct {
         const char* name;
