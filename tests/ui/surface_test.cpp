@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/reference.h"
 #include "tests/base/watcher.h"
 #include "tests/ui/surface_fixture.h"
 #include "ui/arc.h"
@@ -263,4 +264,33 @@ TEST_F(SurfaceTest, PhysicalAreaInCentimetres) {
     UI_Rectangle cm = surface->PhysicalDrawingArea();
     EXPECT_EQ(cm.Width(), 100 * 100 / res[0]);
     EXPECT_EQ(cm.Height(), 100 * 100 / res[1]);
+}
+
+// One scene of every figure through the surface, against a reviewed picture.
+TEST_F(SurfaceTest, SceneMatchesReviewedPicture) {
+    surface->ColorRectangle(UI_Rectangle(0, 2, 100, 100), UI_Color(0.9, 0.9, 1.0));
+    surface->Brush()->SetColor(UI_Color(UI_Green));
+    surface->DrawRectangle(UI_Rectangle(5, 5, 30, 20), UI_Filled | UI_Outline);
+    surface->Pen()->SetColor(UI_Color(UI_Red));
+    surface->DrawEllipse(UI_Rectangle(40, 5, 55, 25), UI_Filled | UI_Outline);
+    surface->Pen()->SetStyle(UI_LineShortDash);
+    surface->DrawLine(UI_Point(5, 40), UI_Point(95, 34));
+    surface->Pen()->SetStyle(UI_LineSolid);
+    surface->Pen()->SetColor(UI_Color(UI_Blue));
+    surface->DrawArc(UI_Arc(UI_Rectangle(5, 45, 40, 40), 45 * 64, 180 * 64));
+    surface->Brush()->SetColor(UI_Color(0.8, 0.4, 0.0));
+    surface->DrawChord(UI_Chord(UI_Rectangle(30, 45, 36, 30), 0, 200 * 64), UI_Filled | UI_Outline);
+    surface->DrawPieWedge(UI_PieWedge(UI_Rectangle(60, 55, 36, 36), 300 * 64, 120 * 64),
+                          UI_Filled | UI_Outline);
+    UI_Point zigzag[4] = {UI_Point(5, 95), UI_Point(15, 88), UI_Point(25, 95), UI_Point(35, 88)};
+    surface->DrawPolyLine(zigzag, 4);
+    surface->Invert(UI_Rectangle(70, 80, 25, 15));
+
+    kova::pm::display::Picture picture;
+    ASSERT_TRUE(PlxCaptureWindow(hwnd, &picture));
+    std::string message;
+    EXPECT_TRUE(kova::pm::display::MatchReferencePicture(
+        picture, std::string(KOVA_REFERENCE_DIR) + "/surface_scene.png", KOVA_PICTURE_OUT_DIR,
+        &message))
+        << message;
 }
