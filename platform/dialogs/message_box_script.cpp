@@ -1,5 +1,6 @@
 // Script steps for message boxes:
-//   check message "TEXT"   the innermost message box showing now has exactly this text
+//   check message "TEXT"   the innermost message box showing now has exactly this text (a line
+//                          break of the box's text may be written as a blank)
 //   answer WORD            presses the button of that box whose label is WORD (without '~', any
 //                          case), e.g. answer ok, answer Cancel, answer "Yes"
 
@@ -29,7 +30,11 @@ public:
             return StepStatus::Failed;
         }
         const std::string got = ActiveMessageBoxText();
-        if (got == text_)
+        std::string flat = got;
+        for (char& c : flat)
+            if (c == '\n')
+                c = ' ';
+        if (got == text_ || flat == text_)
             return StepStatus::Done;
         message = "the message box says \"" + got + "\"";
         return StepStatus::Failed;

@@ -231,10 +231,10 @@ TEST_F(MessageBoxTest, ScriptChecksTheTextAndAnswers) {
     std::string failure, error;
     ScriptRunner* runner =
         AttachScript(*kova::pm::display::ActiveDisplay(), "box",
-                     "check message \"Save changes?\"\nanswer no\n", nullptr, &error);
+                     "check message \"Save changes? Now\"\nanswer no\n", nullptr, &error);
     ASSERT_NE(runner, nullptr) << error;
     runner->SetFailureHandler([&](const std::string& m) { failure = m; });
-    EXPECT_EQ(Show(MB_YESNOCANCEL, "Save changes?"), MBID_NO);
+    EXPECT_EQ(Show(MB_YESNOCANCEL, "Save changes?\nNow"), MBID_NO);
     EXPECT_TRUE(runner->Finished());
     EXPECT_EQ(failure, "");
 
