@@ -36,6 +36,22 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// Whether a Unix socket of that name (or its abstract twin) is bound: a server that is shutting
+// down has removed its lock file but still answers there.
+bool SocketBound(const std::string& path) {
+    std::FILE* f = std::fopen("/proc/net/unix", "r");
+    if (!f)
+        return false;
+    char line[512];
+    bool bound = false;
+    while (!bound && std::fgets(line, sizeof line, f)) {
+        const char* at = std::strstr(line, path.c_str());
+        bound = at && (at[path.size()] == '\n' || at[path.size()] == '\0');
+    }
+    std::fclose(f);
+    return bound;
+}
+
 // The process id in an X server's lock file, -1 when unreadable.
 pid_t LockOwner(const std::string& number) {
     std::FILE* f = std::fopen(("/tmp/.X" + number + "-lock").c_str(), "r");
@@ -121,7 +137,8 @@ bool Xvfb::Start(std::string* error, int width, int height) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     for (int n = 90; n < 190; ++n) {
         const std::string num = std::to_string(n);
-        if (Exists("/tmp/.X11-unix/X" + num) || Exists("/tmp/.X" + num + "-lock"))
+        if (Exists("/tmp/.X11-unix/X" + num) || Exists("/tmp/.X" + num + "-lock") ||
+            SocketBound("/tmp/.X11-unix/X" + num))
             continue;
         const std::string name = ":" + num;
         const pid_t pid = ::fork();
