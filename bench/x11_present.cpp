@@ -37,6 +37,20 @@ namespace {
 
 constexpr LONG kW = 1024, kH = 768;
 
+// Whether display `num`'s socket (or its abstract twin) is still bound by some server.
+bool Bound(const std::string& num) {
+    const std::string path = "/tmp/.X11-unix/X" + num + "\n";
+    std::FILE* f = std::fopen("/proc/net/unix", "r");
+    if (!f)
+        return false;
+    char line[512];
+    bool bound = false;
+    while (!bound && std::fgets(line, sizeof line, f))
+        bound = std::strstr(line, path.c_str()) != nullptr;
+    std::fclose(f);
+    return bound;
+}
+
 struct Server {
     pid_t pid = -1;
     std::string name;
@@ -49,7 +63,7 @@ struct Server {
             const std::string num = std::to_string(n);
             struct stat st {};
             if (::stat(("/tmp/.X11-unix/X" + num).c_str(), &st) == 0 ||
-                ::stat(("/tmp/.X" + num + "-lock").c_str(), &st) == 0)
+                ::stat(("/tmp/.X" + num + "-lock").c_str(), &st) == 0 || Bound(num))
                 continue;
             const std::string display = ":" + num;
             pid = ::fork();

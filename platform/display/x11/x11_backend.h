@@ -69,8 +69,9 @@ public:
     bool CaptureScreen(Picture& picture) const override;
     const std::vector<BeepRecord>& BeepLog() const override { return beeps_; }
 
-    // The CLIPBOARD selection: owned by this program after SetClipboardText; ClipboardText asks
-    // the owner (waiting at most a second) when another program owns it.
+    // The CLIPBOARD selection: owned by this program after SetClipboardText (offered as
+    // UTF8_STRING, STRING and TEXT); ClipboardText asks the owner, waiting at most a second, when
+    // another program owns it. Texts an owner sends in pieces (INCR) are not read: empty.
     void SetClipboardText(const std::string& text) override;
     std::string ClipboardText() override;
 
