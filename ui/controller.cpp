@@ -38,6 +38,19 @@ UI_Controller::UI_Controller(UI_Application& app) : cursor(UI_CursorArrow) {
 UI_Controller::~UI_Controller() {
     if (root != nullptr)
         RemoveView(root);
+    // Objects whose windows were never made are still the controller's: the latest constructed
+    // (children before their parents) go first.
+    if (eventQueue != nullptr) {
+        for (long i = eventQueue->Length() - 1; i >= 0; i--) {
+            auto* e = static_cast<UI_Event*>((*eventQueue)[i]);
+            if (e == nullptr || e->type != UIE_Create || e->origin == nullptr)
+                continue;
+            UI_VisualObject* o = e->origin;
+            o->BeforeDestroy();
+            delete o;
+        }
+    }
+    root = nullptr;
     ClearQueue();
     delete windowTree;
     windowTree = nullptr;

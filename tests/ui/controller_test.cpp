@@ -126,6 +126,17 @@ TEST_F(ControllerTest, DestroyingAWindowDropsEventsForItAndItsUnmadeChildren) {
     EXPECT_EQ(Controller().PendingEvents(), 0);
 }
 
+TEST_F(ControllerTest, ObjectsWithoutWindowsGoWithTheController) {
+    main = new ProbeComposite(nullptr, UI_Rectangle(20, 20, 400, 300), 0, "main");
+    new ProbeView(main, UI_Rectangle(5, 5, 40, 40), 1, "V");
+    new ProbeView(main, UI_Rectangle(50, 5, 40, 40), 2, "W");
+    app->SetMainWindow(main);
+    delete app;
+    app = nullptr;
+    EXPECT_EQ(Log().destroyed, (Strings{"W", "V", "main"}));
+    EXPECT_EQ(UI_Controller::Instance(), nullptr);
+}
+
 TEST_F(ControllerTest, MouseEnterAndLeaveAreSynthesised) {
     Build();
     for (ProbeView* v : {a1, a2})
