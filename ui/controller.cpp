@@ -39,16 +39,22 @@ UI_Controller::~UI_Controller() {
     if (root != nullptr)
         RemoveView(root);
     // Objects whose windows were never made are still the controller's: the latest constructed
-    // (children before their parents) go first.
-    if (eventQueue != nullptr) {
-        for (long i = eventQueue->Length() - 1; i >= 0; i--) {
+    // (children before their parents) go first. Each event is taken out before its object goes,
+    // because a visual object's destructor drops the events queued for it.
+    while (eventQueue != nullptr) {
+        UI_VisualObject* o = nullptr;
+        for (long i = eventQueue->Length() - 1; i >= 0 && o == nullptr; i--) {
             auto* e = static_cast<UI_Event*>((*eventQueue)[i]);
-            if (e == nullptr || e->type != UIE_Create || e->origin == nullptr)
-                continue;
-            UI_VisualObject* o = e->origin;
-            o->BeforeDestroy();
-            delete o;
+            if (e != nullptr && e->type == UIE_Create && e->origin != nullptr) {
+                o = e->origin;
+                eventQueue->Remove(i);
+                delete e;
+            }
         }
+        if (o == nullptr)
+            break;
+        o->BeforeDestroy();
+        delete o;
     }
     root = nullptr;
     ClearQueue();
