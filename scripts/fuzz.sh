@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (Clang, address + undefined sanitizers) and runs each of them for
-# KOVA_FUZZ_SECONDS seconds (default 60; the test command gives each 30) from its seed corpus: fuzz/corpus/<name>/ when that
+# KOVA_FUZZ_SECONDS seconds (default 60; the test command gives each 30) from its seed corpus:
+# fuzz/corpus/<name>/ when that
 # folder exists, else fuzz/corpus/. New inputs go to a scratch folder, never into the tree.
 #   scripts/fuzz.sh              every target
 #   scripts/fuzz.sh stream 3600  one target, an hour
