@@ -593,6 +593,69 @@ TEST_F(X11BackendTest, ClipboardIsSharedWithOtherPrograms) {
     EXPECT_EQ(back, "neu \x84");
 }
 
+TEST_F(X11BackendTest, ClipboardTextSentInPiecesIsReadWhole) {
+    // This test's own connection owns the clipboard and answers in pieces (INCR), as programs
+    // do for large texts.
+    const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    const Atom incr = XInternAtom(dpy, "INCR", False);
+    const ::Window owner = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(dpy, clipboard, owner, CurrentTime);
+    Sync();
+    const std::vector<std::string> pieces{"caf\xc3\xa9 ", std::string(3000, 'x'), " \xc2\xa3"};
+    std::string got = "unset";
+    std::thread reader([&] { got = backend->ClipboardText(); });
+    auto next = [&](int type, XEvent& ev) {
+        for (int i = 0; i < 400; ++i) {
+            while (XPending(dpy)) {
+                XNextEvent(dpy, &ev);
+                if (ev.type == type)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    XEvent ev{};
+    bool served = next(SelectionRequest, ev);
+    EXPECT_TRUE(served);
+    if (served) {
+        const XSelectionRequestEvent req = ev.xselectionrequest;
+        EXPECT_EQ(req.target, utf8);
+        XSelectInput(dpy, req.requestor, PropertyChangeMask);
+        const long total = 3010;
+        XChangeProperty(dpy, req.requestor, req.property, incr, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&total), 1);
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = req.requestor;
+        reply.xselection.selection = req.selection;
+        reply.xselection.target = req.target;
+        reply.xselection.property = req.property;
+        reply.xselection.time = req.time;
+        XSendEvent(dpy, req.requestor, False, 0, &reply);
+        XFlush(dpy);
+        std::vector<std::string> sends = pieces;
+        sends.emplace_back(); // the empty piece ends it
+        for (const std::string& piece : sends) {
+            // Each piece goes once the reader has deleted the last property.
+            bool deleted = false;
+            while (!deleted && next(PropertyNotify, ev))
+                deleted = ev.xproperty.state == PropertyDelete && ev.xproperty.atom == req.property;
+            if (!deleted) {
+                ADD_FAILURE() << "the reader never took the last piece";
+                break; // the reader gives up on its own; it must still be joined
+            }
+            XChangeProperty(dpy, req.requestor, req.property, utf8, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(piece.data()),
+                            static_cast<int>(piece.size()));
+            XFlush(dpy);
+        }
+    }
+    reader.join();
+    EXPECT_EQ(got, "caf\x82 " + std::string(3000, 'x') + " \x9c");
+}
+
 TEST_F(X11BackendTest, IdleWaitSleepsUntilTheDeadline) {
     ShownFrame(0, 0, 10, 10);
     Event e;

@@ -1142,13 +1142,49 @@ std::string X11Backend::ClipboardText() {
             bytes.assign(reinterpret_cast<const char*>(data), items);
         if (data)
             XFree(data);
-        if (type == aIncr_) {
-            Trace("x11", "the clipboard's owner sends in pieces, which is not read");
+        if (type == aIncr_ && !ReadInPieces(ev.xselection.property, bytes))
             return {};
-        }
         return target == aUtf8_ ? x11::Utf8ToCp850(bytes) : x11::Latin1ToCp850(bytes);
     }
     return {};
+}
+
+bool X11Backend::ReadInPieces(unsigned long property, std::string& bytes) {
+    // The owner writes a piece each time the last one was deleted; an empty piece ends it.
+    bytes.clear();
+    const uint64_t until = MonotonicMs() + 5000;
+    for (;;) {
+        XEvent ev;
+        if (XCheckTypedWindowEvent(dpy_, helper_, PropertyNotify, &ev)) {
+            if (ev.xproperty.atom != property || ev.xproperty.state != PropertyNewValue)
+                continue;
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(dpy_, helper_, property, 0, LONG_MAX / 4, True, AnyPropertyType,
+                                   &type, &format, &items, &after, &data) != Success)
+                return false;
+            const size_t n = data && format == 8 ? items : 0;
+            if (n)
+                bytes.append(reinterpret_cast<const char*>(data), n);
+            if (data)
+                XFree(data);
+            // A notice of a property already gone (the announcement's) is stale; an existing
+            // empty piece is the end.
+            if (n == 0 && type != None)
+                return true;
+            continue;
+        }
+        const uint64_t now = MonotonicMs();
+        if (now >= until) {
+            Trace("x11", "the clipboard's owner stopped sending its pieces");
+            return false;
+        }
+        XFlush(dpy_);
+        pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(until - now));
+    }
 }
 
 bool X11Backend::CaptureSurface(SurfaceId id, Picture& picture) const {

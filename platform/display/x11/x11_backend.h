@@ -71,7 +71,7 @@ public:
 
     // The CLIPBOARD selection: owned by this program after SetClipboardText (offered as
     // UTF8_STRING, STRING and TEXT); ClipboardText asks the owner, waiting at most a second, when
-    // another program owns it. Texts an owner sends in pieces (INCR) are not read: empty.
+    // another program owns it (texts sent in pieces included, five seconds at most).
     void SetClipboardText(const std::string& text) override;
     std::string ClipboardText() override;
 
@@ -101,6 +101,7 @@ private:
     bool Translate();
     bool TranslateOne(void* xevent);
     void AnswerSelectionRequest(void* xevent);
+    bool ReadInPieces(unsigned long property, std::string& bytes);
     void Stamp(Event& event) const;
     unsigned long Cursor(ULONG sptr);
     unsigned long HourglassCursor();
