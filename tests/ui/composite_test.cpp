@@ -166,6 +166,7 @@ TEST_F(CompositeTest, DuplicateIdInTableWarnsAndEndsTheTable) {
     EXPECT_EQ(Warnings(), std::vector<std::string>{"KOVA: Duplicate child id 5 for composite"});
     EXPECT_STREQ(m->ChildWithId(5)->Title().Text(), "a");
     EXPECT_EQ(m->ChildWithId(6), nullptr);
+    Pump(); // the windows exist, so the controller destroys them with the root
 }
 
 TEST_F(CompositeTest, TypesWithoutAMakerMakeNothingAndEndTheTable) {
@@ -180,6 +181,7 @@ TEST_F(CompositeTest, TypesWithoutAMakerMakeNothingAndEndTheTable) {
     EXPECT_EQ(m->ChildWithId(7), nullptr);
     EXPECT_EQ(UI_CompositeVObject::SetChildMaker(UI_ChildComposite, MakeButton), nullptr)
         << "nested composites are always the composite's own";
+    Pump(); // the windows exist, so the controller destroys them with the root
 }
 
 TEST_F(CompositeTest, TabAndShiftTabCycleAndSkipDisabled) {
@@ -333,6 +335,7 @@ TEST_F(CompositeTest, SecondMenuBarIsRefused) {
     EXPECT_EQ(m->MenuBar(), first);
     EXPECT_EQ(Warnings(), std::vector<std::string>{"CompositeVObject::UseMenuBar: id 1 title "
                                                    "'Main': but I already HAVE a menu bar!"});
+    Pump(); // the windows exist, so the controller destroys them with the root
 }
 
 TEST_F(CompositeTest, CollectionPassesStateToChildrenAndHidesTheFrame) {

@@ -164,4 +164,5 @@ TEST_F(VObjWindowTest, SimpleObjectWithoutParentWarns) {
     EXPECT_FALSE(o->OwnsModel());
     app->SetMainWindow(o);
     Pump();
+    EXPECT_TRUE(Controller().RemoveView(o)); // before the model it watches goes
 }
