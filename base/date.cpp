@@ -9,6 +9,7 @@
 
 #include "base/memory.h"
 #include "base/stream.h"
+#include "base/textscan.h"
 
 namespace {
 
@@ -181,29 +182,14 @@ CL_String CL_Date::AsString() const {
 // Letters, digits, '/' and '-' after any leading fill characters; a text that names no date is
 // given back to the stream.
 void CL_Date::FromStream(std::istream& s) {
-    const int fill = static_cast<unsigned char>(s.fill());
-    const int eof = std::char_traits<char>::eof();
-    int c = s.get();
-    while (c != eof && c == fill)
-        c = s.get();
-    std::string text;
-    while (c != eof && (std::isalnum(c) || c == '/' || c == '-')) {
-        text.push_back(static_cast<char>(c));
-        c = s.get();
-    }
+    const std::string text = kova_text::TakeWord(s, "/-");
     const long n = ParseDayNumber(CL_String(text.c_str()));
-    if (c == eof)
-        s.clear(s.rdstate() & ~(std::ios::eofbit | std::ios::failbit));
     if (n <= 0) {
-        if (c != eof)
-            s.unget();
-        s.seekg(-static_cast<std::streamoff>(text.size()), std::ios::cur);
+        kova_text::GiveBack(s, text);
         dayNumber = 0;
         return;
     }
     dayNumber = Wrap(n);
-    if (c != eof)
-        s.unget();
 }
 
 long CL_Date::StorableSize() const {

@@ -8,6 +8,7 @@
 
 #include "base/memory.h"
 #include "base/stream.h"
+#include "base/textscan.h"
 
 namespace {
 
@@ -138,23 +139,10 @@ CL_String CL_TimeOfDay::AsString() const {
 // Letters, digits and colons after any leading fill characters; a text that names no time is
 // given back to the stream.
 void CL_TimeOfDay::FromStream(std::istream& s) {
-    const int fill = static_cast<unsigned char>(s.fill());
-    const int eof = std::char_traits<char>::eof();
-    int c = s.get();
-    while (c != eof && c == fill)
-        c = s.get();
-    std::string text;
-    while (c != eof && (std::isalnum(c) || c == ':')) {
-        text.push_back(static_cast<char>(c));
-        c = s.get();
-    }
+    const std::string text = kova_text::TakeWord(s, ":");
     const long v = ParseSeconds(CL_String(text.c_str()));
-    if (c == eof)
-        s.clear(s.rdstate() & ~(std::ios::eofbit | std::ios::failbit));
-    else
-        s.unget();
     if (v < 0) {
-        s.seekg(-static_cast<std::streamoff>(text.size()), std::ios::cur);
+        kova_text::GiveBack(s, text);
         seconds = 0;
         return;
     }
