@@ -116,17 +116,6 @@ bool CL_SlottedFileHeader::WriteTo(CL_Stream& s) const {
 // ---------------------------------------------------------------------------------------------
 // Block slot maps
 
-bool CL_SlottedFile::SlotMap::Includes(long s) const {
-    return s >= 0 && s < kBlockSlots && ((words[s / 32] >> (s % 32)) & 1u) != 0;
-}
-
-long CL_SlottedFile::SlotMap::SmallestNonMember() const {
-    for (long w = 0; w < kBlockWords; ++w)
-        if (words[w] != ~0u)
-            return 32 * w + __builtin_ctz(~words[w]);
-    return -1;
-}
-
 long CL_SlottedFile::SlotMap::Smallest() const {
     return Successor(-1);
 }

@@ -101,8 +101,6 @@ protected:
     // A block's slot map as the words of its stored form.
     struct SlotMap {
         std::vector<uint32_t> words;
-        bool Includes(long s) const;
-        long SmallestNonMember() const;
         long Smallest() const;
         long Successor(long s) const;
         bool IsEmpty() const;
