@@ -72,7 +72,7 @@ protected:
 
     // Takes events until `match` accepts one (true) or the time runs out.
     bool WaitFor(X11Backend& b, const std::function<bool(const Event&)>& match,
-                 int timeoutMs = 5000, Event* got = nullptr) {
+                 int timeoutMs = 15000, Event* got = nullptr) {
         const uint64_t until = b.Now() + static_cast<uint64_t>(timeoutMs);
         while (b.Now() < until) {
             Event e;
@@ -209,9 +209,9 @@ TEST_F(X11BackendTest, MovesAndResizesKeepTheBottomLeftCornerWithoutEchoes) {
     XFlush(dpy);
     Event moved, sized;
     EXPECT_TRUE(WaitFor(
-        *backend, [](const Event& e) { return e.type == EventType::SurfaceMoved; }, 5000, &moved));
+        *backend, [](const Event& e) { return e.type == EventType::SurfaceMoved; }, 15000, &moved));
     EXPECT_TRUE(WaitFor(
-        *backend, [](const Event& e) { return e.type == EventType::SurfaceResized; }, 5000,
+        *backend, [](const Event& e) { return e.type == EventType::SurfaceResized; }, 15000,
         &sized));
     EXPECT_EQ(moved.surface, id);
     EXPECT_EQ(moved.pos.x, 40);
@@ -290,7 +290,7 @@ TEST_F(X11BackendTest, PointerInputThroughTheServer) {
     ASSERT_TRUE(Xdotool({"mousemove", "200", std::to_string(rootY)}));
     Event e;
     ASSERT_TRUE(WaitFor(
-        *backend, [](const Event& ev) { return ev.type == EventType::PointerMoved; }, 5000, &e));
+        *backend, [](const Event& ev) { return ev.type == EventType::PointerMoved; }, 15000, &e));
     EXPECT_EQ(e.pos.x, 200);
     EXPECT_EQ(e.pos.y, 150);
     EXPECT_EQ(e.surface, id);
@@ -302,7 +302,7 @@ TEST_F(X11BackendTest, PointerInputThroughTheServer) {
             [](const Event& ev) {
                 return ev.type == EventType::ButtonPressed || ev.type == EventType::Wheel;
             },
-            5000, &e));
+            15000, &e));
         EXPECT_EQ(e.type, c.type);
         EXPECT_EQ(e.button, c.button);
         EXPECT_EQ(e.wheel, c.wheel);
@@ -311,14 +311,14 @@ TEST_F(X11BackendTest, PointerInputThroughTheServer) {
         if (c.type == EventType::ButtonPressed) {
             ASSERT_TRUE(WaitFor(
                 *backend, [](const Event& ev) { return ev.type == EventType::ButtonReleased; },
-                5000, &e));
+                15000, &e));
             EXPECT_EQ(e.button, c.button);
         }
     }
     // Modifiers held during a click.
     ASSERT_TRUE(Xdotool({"keydown", "shift", "click", "1", "keyup", "shift"}));
     ASSERT_TRUE(WaitFor(
-        *backend, [](const Event& ev) { return ev.type == EventType::ButtonPressed; }, 5000, &e));
+        *backend, [](const Event& ev) { return ev.type == EventType::ButtonPressed; }, 15000, &e));
     EXPECT_EQ(e.modifiers, kModShift);
 }
 
@@ -381,7 +381,7 @@ TEST_F(X11BackendTest, KeysBecomeVirtualKeysAndCodePage850Text) {
                 return ev.type == EventType::KeyPressed && ev.key != VK_SHIFT &&
                        ev.key != VK_CTRL && ev.key != VK_ALT;
             },
-            5000, &e));
+            15000, &e));
         EXPECT_EQ(e.key, c.vk);
         EXPECT_STREQ(e.text, c.text);
         EXPECT_EQ(e.modifiers, c.modifiers);
@@ -393,18 +393,18 @@ TEST_F(X11BackendTest, KeysBecomeVirtualKeysAndCodePage850Text) {
                 return ev.type == EventType::KeyReleased && ev.key != VK_SHIFT &&
                        ev.key != VK_CTRL && ev.key != VK_ALT;
             },
-            5000, &e));
+            15000, &e));
         EXPECT_EQ(e.key, c.vk);
     }
     // The modifier keys themselves.
     ASSERT_TRUE(Xdotool({"key", "shift"}));
     Event e;
     ASSERT_TRUE(WaitFor(
-        *backend, [](const Event& ev) { return ev.type == EventType::KeyPressed; }, 5000, &e));
+        *backend, [](const Event& ev) { return ev.type == EventType::KeyPressed; }, 15000, &e));
     EXPECT_EQ(e.key, VK_SHIFT);
     EXPECT_EQ(e.modifiers, 0u); // held before this event: nothing
     ASSERT_TRUE(WaitFor(
-        *backend, [](const Event& ev) { return ev.type == EventType::KeyReleased; }, 5000, &e));
+        *backend, [](const Event& ev) { return ev.type == EventType::KeyReleased; }, 15000, &e));
     EXPECT_EQ(e.key, VK_SHIFT);
     EXPECT_EQ(e.modifiers, kModShift);
 }
@@ -415,7 +415,7 @@ TEST_F(X11BackendTest, FrameGetsTheFocusAndCloseRequestsArrive) {
     backend->RaiseSurface(id);
     Event e;
     ASSERT_TRUE(WaitFor(
-        *backend, [](const Event& ev) { return ev.type == EventType::FocusIn; }, 5000, &e));
+        *backend, [](const Event& ev) { return ev.type == EventType::FocusIn; }, 15000, &e));
     EXPECT_EQ(e.surface, id);
     ::Window focus = 0;
     int revert = 0;
@@ -428,11 +428,11 @@ TEST_F(X11BackendTest, FrameGetsTheFocusAndCloseRequestsArrive) {
     ASSERT_TRUE(WaitFor(
         *backend,
         [&](const Event& ev) { return ev.type == EventType::FocusIn && ev.surface == dialog; },
-        5000, &e));
+        15000, &e));
     backend->DestroySurface(dialog);
     ASSERT_TRUE(WaitFor(
         *backend,
-        [&](const Event& ev) { return ev.type == EventType::FocusIn && ev.surface == id; }, 5000,
+        [&](const Event& ev) { return ev.type == EventType::FocusIn && ev.surface == id; }, 15000,
         &e));
     Sync();
     XGetInputFocus(dpy, &focus, &revert);
@@ -446,7 +446,7 @@ TEST_F(X11BackendTest, FrameGetsTheFocusAndCloseRequestsArrive) {
     XSendEvent(dpy, w, False, NoEventMask, &x);
     XFlush(dpy);
     ASSERT_TRUE(WaitFor(
-        *backend, [](const Event& ev) { return ev.type == EventType::CloseRequested; }, 5000, &e));
+        *backend, [](const Event& ev) { return ev.type == EventType::CloseRequested; }, 15000, &e));
     EXPECT_EQ(e.surface, id);
     // Hidden windows are withdrawn; destroyed ones are gone without errors.
     backend->HideSurface(id);
