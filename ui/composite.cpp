@@ -18,8 +18,17 @@ void ReportPMError() {
         app->ReportPMError();
 }
 
-// The makers of the children-table types, filled in by the widget classes.
+// The makers of the children-table types: the library's widgets, registered on first use, and
+// whatever a program put in their place.
 UI_ChildMaker childMakers[16] = {};
+bool standardMakersRegistered = false;
+
+void RegisterStandardMakersOnce() {
+    if (standardMakersRegistered)
+        return;
+    standardMakersRegistered = true;
+    UI_RegisterStandardChildMakers();
+}
 
 UI_VisualObject* ChildAt(const CL_ObjectSequence& s, long i) {
     if (i < 0 || i >= s.Length())
@@ -359,6 +368,7 @@ bool UI_CompositeVObject::UseMenuBar(UI_MenuBar* m) {
 UI_ChildMaker UI_CompositeVObject::SetChildMaker(unsigned char type, UI_ChildMaker maker) {
     if (type < 1 || type > 15 || type == UI_ChildComposite)
         return nullptr;
+    RegisterStandardMakersOnce();
     UI_ChildMaker previous = childMakers[type];
     childMakers[type] = maker;
     return previous;
@@ -369,6 +379,7 @@ UI_VisualObject* UI_CompositeVObject::MakeChild(const ChildRecord& r) {
         ReportWarning("KOVA: Duplicate child id %ld for composite", static_cast<long>(r.id));
         return nullptr;
     }
+    RegisterStandardMakersOnce();
     const UI_Rectangle rect(r.x, r.y, r.width, r.height);
     UI_VisualObject* child = nullptr;
     if (r.type == UI_ChildComposite)

@@ -89,6 +89,10 @@ enum UI_ChildType : unsigned char {
 typedef UI_VisualObject* (*UI_ChildMaker)(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                           const UI_ChildRecord& record);
 
+// Registers the library's widgets as the makers of their children-table types (only where no
+// maker is set yet); the composite calls it before the first table is read.
+void UI_RegisterStandardChildMakers();
+
 class UI_CompositeVObject : public UI_VObjCollection {
 public:
     typedef UI_ChildRecord ChildRecord;

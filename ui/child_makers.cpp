@@ -1,0 +1,18 @@
+// The library's widgets as makers of the composite's children-table types.
+#include "ui/composite.h"
+
+namespace {
+
+// Sets a maker unless a program has already put its own in place.
+void Offer(unsigned char type, UI_ChildMaker maker) {
+    UI_ChildMaker previous = UI_CompositeVObject::SetChildMaker(type, maker);
+    if (previous != nullptr)
+        UI_CompositeVObject::SetChildMaker(type, previous);
+}
+
+} // namespace
+
+void UI_RegisterStandardChildMakers() {
+    // One line per widget module: Offer(UI_ChildXxx, &MakerFunction);
+    (void)&Offer;
+}
