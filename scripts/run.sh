@@ -1,11 +1,47 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds KOVA and runs its demonstration program.
+# The main job: installs what is missing, builds KOVA and shows its demonstration programs.
+# With an X display that answers, twinlist runs on it (arguments go to twinlist). Without one,
+# a scripted tour of twinlist and rightclick runs on the headless display and leaves its
+# pictures in build/tour/ (or KOVA_TOUR_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 bash scripts/install-deps.sh
 bash scripts/build.sh release
-if [ -x build/release/demos/twinlist ]; then
-    exec build/release/demos/twinlist "$@"
+
+demos=build/release/demos
+for program in twinlist rightclick; do
+    if [ ! -x "$demos/$program" ]; then
+        echo "run.sh: $demos/$program was not built" >&2
+        exit 1
+    fi
+done
+
+# An X server that answers (DISPLAY alone may name a server that is gone).
+if [ -n "${DISPLAY:-}" ] && timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
+    echo "Starting twinlist on X display $DISPLAY"
+    exec env KOVA_DISPLAY=x11 "$demos/twinlist" "$@"
 fi
-echo "KOVA is built (build/release). The demonstration programs twinlist and rightclick"
-echo "are not part of this version yet; they arrive with the user-interface layer."
+
+echo "No X display answers (DISPLAY=${DISPLAY:-unset}): touring both programs headless."
+tour_dir=${KOVA_TOUR_DIR:-build/tour}
+rm -rf "$tour_dir"
+mkdir -p "$tour_dir"
+tour_dir=$(cd "$tour_dir" && pwd)
+status=0
+for script in demos/tour/*.kvs; do
+    name=$(basename "$script" .kvs)
+    program=${name%%_*}
+    echo "  $name: $program"
+    if ! (cd "$tour_dir" &&
+        env KOVA_DISPLAY=headless KOVA_SCREEN=720x560 KOVA_SCRIPT="$root/$script" \
+            "$root/$demos/$program" >"$name.log" 2>&1); then
+        echo "  $name failed; see $tour_dir/$name.log" >&2
+        status=1
+    fi
+done
+echo
+echo "Tour pictures (PNG, one per step of the tour):"
+ls -1 "$tour_dir"/*.png 2>/dev/null | sed 's/^/  /' || true
+echo "They are in $tour_dir"
+exit $status
