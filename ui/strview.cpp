@@ -1,0 +1,344 @@
+#include "ui/strview.h"
+
+#include <new>
+
+#include "base/binding.h"
+#include "ui/composite.h"
+
+namespace {
+
+typedef CL_Binding0<UI_StringView> SelectionBinding;
+
+SelectionBinding ShowBinding(UI_StringView* v) {
+    return SelectionBinding(v, &UI_StringView::ShowSelection);
+}
+
+// The view's own writes to its selection object must not come back as ShowSelection.
+class QuietSelection {
+public:
+    QuietSelection(CL_Object& s, UI_StringView* v) : selection(s), binding(ShowBinding(v)) {
+        had = selection.HasClient(binding);
+        if (had)
+            selection.RemoveClient(binding);
+    }
+    ~QuietSelection() {
+        if (had)
+            selection.AddClient(binding);
+    }
+    QuietSelection(const QuietSelection&) = delete;
+    QuietSelection& operator=(const QuietSelection&) = delete;
+
+private:
+    CL_Object& selection;
+    SelectionBinding binding;
+    bool had = false;
+};
+
+unsigned long ViewStyle(bool multiple) {
+    unsigned long s = WS_VISIBLE | LS_HORZSCROLL;
+    if (multiple)
+        s |= LS_MULTIPLESEL | LS_EXTENDEDSEL;
+    return s;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// UI_StringViewModel.
+
+UI_StringViewModel::UI_StringViewModel() {
+    AddClient(CL_Binding0<UI_StringViewModel>(this, &UI_StringViewModel::Rebind));
+}
+
+UI_StringViewModel::UI_StringViewModel(const char* const* data, long count)
+    : CL_StringSequence(data, count) {
+    AddClient(CL_Binding0<UI_StringViewModel>(this, &UI_StringViewModel::Rebind));
+    Rebind();
+}
+
+UI_StringViewModel::~UI_StringViewModel() {
+    // A view that outlives its model must not reach it afterwards.
+    for (long i = 0; i < views.Size(); i++) {
+        if (auto* v = static_cast<UI_StringView*>(views.ElementAtRank(i)))
+            v->ModelGone();
+    }
+    views.Clear();
+}
+
+UI_StringViewModel& UI_StringViewModel::operator=(const UI_StringViewModel& s) {
+    CL_StringSequence::operator=(s);
+    return *this;
+}
+
+void UI_StringViewModel::AddView(UI_StringView* v) {
+    if (v != nullptr)
+        views.Add(v);
+}
+
+void UI_StringViewModel::RemoveView(UI_StringView* v) {
+    if (v != nullptr)
+        views.Remove(v);
+}
+
+bool UI_StringViewModel::Rebind() {
+    const long n = Length();
+    if (static_cast<long>(bound.size()) > n)
+        bound.resize(static_cast<size_t>(n));
+    for (long i = 0; i < n; i++) {
+        const CL_String& element = Item(i);
+        const CL_Binding2<UI_StringViewModel> b(this, &UI_StringViewModel::ElementChanged, i);
+        // An element still at the index it was bound for already carries that index. A string
+        // made where a removed one lived starts without clients, hence the second test.
+        if (i < static_cast<long>(bound.size()) && bound[static_cast<size_t>(i)] == &element &&
+            element.HasClient(b))
+            continue;
+        CL_String& e = Item(i);
+        e.RemoveClient(b);
+        e.AddClient(b);
+        if (i < static_cast<long>(bound.size()))
+            bound[static_cast<size_t>(i)] = &element;
+        else
+            bound.push_back(&element);
+    }
+    return true;
+}
+
+bool UI_StringViewModel::ElementChanged(CL_Object&, long i) {
+    // A view's reaction may remove views from the set: walk a copy.
+    CL_ObjectSet current(views);
+    for (long k = 0; k < current.Size(); k++) {
+        auto* v = static_cast<UI_StringView*>(current.ElementAtRank(k));
+        if (v != nullptr && views.Includes(v))
+            v->ItemChanged(i);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// UI_StringView.
+
+UI_StringView::UI_StringView(UI_VisualObject* p, UI_StringViewModel* m, const UI_Rectangle& r,
+                             bool mult, long i, long s)
+    : UI_SimpleVObject(p, m, i, r, s), multiple(mult) {
+    style = ViewStyle(multiple);
+}
+
+UI_StringView::UI_StringView(UI_VisualObject* p, const UI_Rectangle& r, bool mult, long i, long s)
+    : UI_SimpleVObject(p, r, i, s), multiple(mult) {
+    model = new (std::nothrow) UI_StringViewModel;
+    style = ViewStyle(multiple);
+}
+
+UI_StringView::~UI_StringView() {
+    if (UI_StringViewModel* m = StringModel())
+        m->RemoveView(this);
+}
+
+void UI_StringView::ModelGone() {
+    if (model != nullptr)
+        model->RemoveClient(CL_Binding0<UI_VisualObject>(this, &UI_VisualObject::ModelChanged));
+    model = nullptr;
+    ownsModel = false;
+    if (handle != 0)
+        WinSendMsg(handle, LM_DELETEALL, 0, 0);
+}
+
+void UI_StringView::Hide() {
+    UI_VisualObject::Hide();
+}
+
+void UI_StringView::Show() {
+    UI_VisualObject::Show();
+}
+
+CLASS UI_StringView::WindowClass() {
+    return WC_LISTBOX;
+}
+
+bool UI_StringView::CreateWindow() {
+    return UI_SimpleVObject::CreateWindow();
+}
+
+void UI_StringView::Refill() {
+    if (handle == 0)
+        return;
+    WinSendMsg(handle, LM_DELETEALL, 0, 0);
+    UI_StringViewModel* m = StringModel();
+    if (m == nullptr)
+        return;
+    const long n = m->Length();
+    for (long i = 0; i < n; i++)
+        WinSendMsg(handle, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP((*m)[i].Text()));
+}
+
+bool UI_StringView::ModelChanged() {
+    if (handle == 0)
+        return true;
+    WinSendMsg(handle, LM_DELETEALL, 0, 0);
+    Refill();
+    ReadSelection();
+    return true;
+}
+
+void UI_StringView::CompleteCreation() {
+    UI_SimpleVObject::CompleteCreation();
+    if (UI_StringViewModel* m = StringModel())
+        m->AddView(this);
+    Refill();
+}
+
+long UI_StringView::TopIndex() {
+    if (handle == 0)
+        return -1;
+    return LONGFROMMP(WinSendMsg(handle, LM_QUERYTOPINDEX, 0, 0));
+}
+
+long UI_StringView::VisibleCount() {
+    ReportNotImplemented("VisibleCount");
+    return 0;
+}
+
+void UI_StringView::SetTopIndex(long i) {
+    if (handle != 0 && i >= 0)
+        WinSendMsg(handle, LM_SETTOPINDEX, MPFROMLONG(i), 0);
+}
+
+bool UI_StringView::ItemChanged(long i) {
+    UI_StringViewModel* m = StringModel();
+    if (m == nullptr || i < 0 || i >= m->Length())
+        return false;
+    const CL_String text = (*m)[i];
+    if (handle != 0) {
+        WinSendMsg(handle, LM_DELETEITEM, MPFROMLONG(i), 0);
+        WinSendMsg(handle, LM_INSERTITEM, MPFROMLONG(i), MPFROMP(text.Text()));
+    }
+    ShowSelection();
+    return true;
+}
+
+void UI_StringView::QuerySelected(CL_IntegerSet& into) {
+    into.Clear();
+    if (handle == 0)
+        return;
+    LONG previous = LIT_FIRST;
+    for (;;) {
+        const LONG s = LONGFROMMP(WinSendMsg(handle, LM_QUERYSELECTION, MPFROMLONG(previous), 0));
+        // The answer grows with each query; anything else would loop for ever.
+        if (s == LIT_NONE || s <= previous)
+            break;
+        into.Add(s);
+        previous = s;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// UI_ExOrStringView.
+
+UI_ExOrStringView::UI_ExOrStringView(UI_VisualObject* p, UI_StringViewModel* m,
+                                     const UI_Rectangle& r, long i)
+    : UI_StringView(p, m, r, false, i, -1), selection(-1) {
+    selection.AddClient(ShowBinding(this));
+}
+
+UI_ExOrStringView::UI_ExOrStringView(UI_VisualObject* p, const UI_Rectangle& r, long i)
+    : UI_StringView(p, r, false, i, -1), selection(-1) {
+    selection.AddClient(ShowBinding(this));
+}
+
+UI_ExOrStringView::~UI_ExOrStringView() = default;
+
+bool UI_ExOrStringView::Activate() {
+    ReadSelection();
+    return false;
+}
+
+void UI_ExOrStringView::ReadSelection() {
+    long s = -1;
+    if (handle != 0)
+        s = LONGFROMMP(WinSendMsg(handle, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), 0));
+    if (s < 0)
+        s = -1;
+    QuietSelection quiet(selection, this);
+    selection = s;
+}
+
+bool UI_ExOrStringView::ShowSelection() {
+    UI_StringViewModel* m = StringModel();
+    const long count = m != nullptr ? m->Length() : 0;
+    if (selection.Value() < 0 || selection.Value() >= count) {
+        QuietSelection quiet(selection, this);
+        selection = -1;
+    }
+    if (handle != 0)
+        WinSendMsg(handle, LM_SELECTITEM, MPFROMLONG(selection.Value()), MPFROMLONG(TRUE));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// UI_OrStringView.
+
+UI_OrStringView::UI_OrStringView(UI_VisualObject* p, UI_StringViewModel* m, const UI_Rectangle& r,
+                                 long i)
+    : UI_StringView(p, m, r, true, i, -1) {
+    selection.AddClient(ShowBinding(this));
+}
+
+UI_OrStringView::UI_OrStringView(UI_VisualObject* p, const UI_Rectangle& r, long i)
+    : UI_StringView(p, r, true, i, -1) {
+    selection.AddClient(ShowBinding(this));
+}
+
+UI_OrStringView::~UI_OrStringView() = default;
+
+bool UI_OrStringView::Activate() {
+    ReadSelection();
+    return false;
+}
+
+void UI_OrStringView::ReadSelection() {
+    CL_IntegerSet now;
+    QuerySelected(now);
+    QuietSelection quiet(selection, this);
+    selection = now;
+}
+
+bool UI_OrStringView::ShowSelection() {
+    UI_StringViewModel* m = StringModel();
+    const long count = m != nullptr ? m->Length() : 0;
+    {
+        CL_IntegerSet outside;
+        for (long k = 0; k < selection.Size(); k++) {
+            const long v = selection.ElementAtRank(k);
+            if (v < 0 || v >= count)
+                outside.Add(v);
+        }
+        if (outside.Size() > 0) {
+            QuietSelection quiet(selection, this);
+            selection -= outside;
+        }
+    }
+    if (handle == 0)
+        return true;
+    CL_IntegerSet shown;
+    QuerySelected(shown);
+    const CL_IntegerSet off(shown - selection);
+    const CL_IntegerSet on(selection - shown);
+    for (long k = 0; k < off.Size(); k++)
+        WinSendMsg(handle, LM_SELECTITEM, MPFROMLONG(off.ElementAtRank(k)), MPFROMLONG(FALSE));
+    for (long k = 0; k < on.Size(); k++)
+        WinSendMsg(handle, LM_SELECTITEM, MPFROMLONG(on.ElementAtRank(k)), MPFROMLONG(TRUE));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Children-table makers.
+
+UI_VisualObject* UI_MakeExOrStringView(UI_CompositeVObject* parent, const UI_Rectangle& r,
+                                       const UI_ChildRecord& record) {
+    return new (std::nothrow) UI_ExOrStringView(parent, r, record.id);
+}
+
+UI_VisualObject* UI_MakeOrStringView(UI_CompositeVObject* parent, const UI_Rectangle& r,
+                                     const UI_ChildRecord& record) {
+    return new (std::nothrow) UI_OrStringView(parent, r, record.id);
+}

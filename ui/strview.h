@@ -1,0 +1,137 @@
+#ifndef KOVA_UI_STRVIEW_H
+#define KOVA_UI_STRVIEW_H
+
+// String views: list boxes that show a sequence of strings and follow it. The strings live in a
+// UI_StringViewModel, which several views may share; every change of the sequence as a whole
+// refills every view, and a change of one string replaces that one line in every view. Each view
+// keeps its own selection model (an integer for single selection, a set of integers for multiple
+// selection) in step with its list box both ways: the user's clicks update the selection model,
+// and assigning to the selection model moves the list box's selection.
+
+#include <vector>
+
+#include "base/integer.h"
+#include "base/sequence.h"
+#include "base/set.h"
+#include "ui/vobject.h"
+
+class UI_CompositeVObject;
+class UI_StringView;
+struct UI_ChildRecord;
+
+class UI_StringViewModel : public CL_StringSequence {
+public:
+    UI_StringViewModel();
+    // The strings of a list of C strings; a count of -1 takes them up to the null pointer.
+    UI_StringViewModel(const char* const* data, long count);
+    // Views register with one model object; a copy would not know them.
+    UI_StringViewModel(const UI_StringViewModel&) = delete;
+    // Views still showing the model lose it (they show nothing afterwards).
+    ~UI_StringViewModel() override;
+
+    using CL_StringSequence::operator=;
+    UI_StringViewModel& operator=(const UI_StringViewModel& s);
+
+    void AddView(UI_StringView* v);
+    void RemoveView(UI_StringView* v);
+    const CL_ObjectSet& Views() const { return views; }
+
+private:
+    // The model's own change client: every element's binding carries its present index.
+    bool Rebind();
+    // The binding method on each element string: element i changed.
+    bool ElementChanged(CL_Object& element, long i);
+
+    CL_ObjectSet views;
+    // The element each index was last bound for, so that a change binds only what moved.
+    std::vector<const CL_String*> bound;
+};
+
+class UI_StringView : public UI_SimpleVObject {
+public:
+    // Over a model owned by somebody else; the style argument is replaced by the view's own.
+    UI_StringView(UI_VisualObject* parent, UI_StringViewModel* model, const UI_Rectangle& r,
+                  bool multiple, long id, long style);
+    // With a new empty model of its own, deleted with the view.
+    UI_StringView(UI_VisualObject* parent, const UI_Rectangle& r, bool multiple, long id,
+                  long style);
+    ~UI_StringView() override;
+
+    const char* ClassName() const override { return "UI_StringView"; }
+
+    void Hide() override;
+    void Show() override;
+    CLASS WindowClass() override;
+    bool CreateWindow() override;
+    bool ModelChanged() override;
+    void CompleteCreation() override;
+
+    // Index of the first visible string; -1 while there is no list box.
+    virtual long TopIndex();          // 67
+    virtual long VisibleCount();      // 68
+    virtual void SetTopIndex(long i); // 69
+    virtual void ReadSelection() = 0; // 70
+    virtual bool ItemChanged(long i); // 71
+    virtual bool ShowSelection() = 0; // 72
+
+    // The model shown; null once the model has been destroyed.
+    UI_StringViewModel* StringModel() const { return static_cast<UI_StringViewModel*>(model); }
+    bool IsMultiple() const { return multiple; }
+
+protected:
+    // The list box's selected indices, smallest first.
+    void QuerySelected(CL_IntegerSet& into);
+    void Refill();
+
+    bool multiple;
+
+private:
+    friend class UI_StringViewModel;
+    void ModelGone();
+};
+
+// A view with at most one selected string.
+class UI_ExOrStringView : public UI_StringView {
+public:
+    UI_ExOrStringView(UI_VisualObject* parent, UI_StringViewModel* model, const UI_Rectangle& r,
+                      long id);
+    UI_ExOrStringView(UI_VisualObject* parent, const UI_Rectangle& r, long id);
+    ~UI_ExOrStringView() override;
+
+    bool Activate() override;
+    void ReadSelection() override;
+    bool ShowSelection() override;
+
+    // Index of the selected string, -1 for none; assigning to it selects in the list box.
+    CL_Integer& Selection() { return selection; }
+
+private:
+    CL_Integer selection;
+};
+
+// A view with any number of selected strings.
+class UI_OrStringView : public UI_StringView {
+public:
+    UI_OrStringView(UI_VisualObject* parent, UI_StringViewModel* model, const UI_Rectangle& r,
+                    long id);
+    UI_OrStringView(UI_VisualObject* parent, const UI_Rectangle& r, long id);
+    ~UI_OrStringView() override;
+
+    bool Activate() override;
+    void ReadSelection() override;
+    bool ShowSelection() override;
+
+    // Indices of the selected strings; assigning to it selects in the list box.
+    CL_IntegerSet& Selection() { return selection; }
+
+private:
+    CL_IntegerSet selection;
+};
+
+// Children-table makers of the two views (types 5 and 6), each with a model of its own.
+UI_VisualObject* UI_MakeExOrStringView(UI_CompositeVObject* parent, const UI_Rectangle& r,
+                                       const UI_ChildRecord& record);
+UI_VisualObject* UI_MakeOrStringView(UI_CompositeVObject* parent, const UI_Rectangle& r,
+                                     const UI_ChildRecord& record);
+
+#endif
