@@ -1,5 +1,7 @@
 // The library's widgets as makers of the composite's children-table types.
 #include "ui/composite.h"
+#include "ui/label.h"
+#include "ui/strview.h"
 
 namespace {
 
@@ -15,4 +17,7 @@ void Offer(unsigned char type, UI_ChildMaker maker) {
 void UI_RegisterStandardChildMakers() {
     // One line per widget module: Offer(UI_ChildXxx, &MakerFunction);
     (void)&Offer;
+    Offer(UI_ChildSingleSelectView, &UI_MakeExOrStringView);
+    Offer(UI_ChildMultipleSelectView, &UI_MakeOrStringView);
+    Offer(UI_ChildLabel, &UI_MakeLabel);
 }

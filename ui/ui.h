@@ -14,8 +14,10 @@
 #include "ui/event.h"
 #include "ui/font.h"
 #include "ui/geometry.h"
+#include "ui/label.h"
 #include "ui/lineseg.h"
 #include "ui/resource.h"
+#include "ui/strview.h"
 #include "ui/surface.h"
 #include "ui/vobject.h"
 
