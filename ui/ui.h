@@ -19,6 +19,7 @@
 #include "ui/geometry.h"
 #include "ui/label.h"
 #include "ui/lineseg.h"
+#include "ui/menu.h"
 #include "ui/resource.h"
 #include "ui/stddialog.h"
 #include "ui/scrollbar.h"

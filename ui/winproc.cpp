@@ -11,6 +11,7 @@
 
 #include "ui/composite.h"
 #include "ui/controller.h"
+#include "ui/menu.h"
 #include "ui/vobject.h"
 
 namespace {
@@ -126,12 +127,37 @@ bool UI_Controller::Translate(const QMSG& m, UI_Event& e) {
         break;
     case WM_MENUSELECT: {
         const long d = MPLO(m.mp1);
-        obj = obj != nullptr && d >= 1 && d < 32700 ? ChildOf(obj, d) : nullptr;
+        UI_MenuItem* item = obj != nullptr && d >= 1 && d < 32700
+                                ? dynamic_cast<UI_MenuItem*>(ChildOf(obj, d))
+                                : nullptr;
+        obj = item;
+        if (UI_Menu* menu = item != nullptr ? item->Owner() : nullptr) {
+            // The item highlighted before loses the focus first; the menu forgets it before
+            // that handler runs.
+            if (UI_MenuItem* previous = menu->Current()) {
+                menu->SetCurrent(nullptr);
+                UI_Event lost(UIE_LoseFocus, previous);
+                DispatchEvent(lost);
+            }
+            menu->SetCurrent(item);
+        }
         break;
     }
-    case WM_MENUEND:
+    case WM_MENUEND: {
+        UI_VisualObject* ended = ViewForHandle(static_cast<HWND>(m.mp2));
+        UI_Menu* menu = dynamic_cast<UI_Menu*>(ended);
+        if (menu == nullptr) {
+            if (auto* item = dynamic_cast<UI_MenuItem*>(ended))
+                menu = item->Owner();
+        }
+        if (UI_MenuItem* previous = menu != nullptr ? menu->Current() : nullptr) {
+            menu->SetCurrent(nullptr);
+            UI_Event lost(UIE_LoseFocus, previous);
+            DispatchEvent(lost);
+        }
         obj = nullptr;
         break;
+    }
     case WM_MINMAXFRAME:
         e.type = UIE_Other;
         if (obj != nullptr && m.mp1 != 0) {
