@@ -74,16 +74,15 @@ struct UI_Dialog::ModalRun {
     ModalRun(UI_Dialog* d, ModalRun* o) : dialog(d), outer(o) {}
 
     bool Stop(UI_Event& e) {
-        if (dialog == nullptr)
-            return true;
-        if (dialog->closingId == -1 && !dialog->closed)
+        if (dialog != nullptr && dialog->closingId == -1 && !dialog->closed)
             return false;
         // The loop checks its end test after each message and after each queued event; an end
         // reached inside the queue would leave the loop waiting for one more message. A null
-        // message wakes it (only events from the queue carry no platform message).
-        if (e.RawMessage() == nullptr && !woken && dialog->Handle() != 0) {
+        // message for no window wakes it (only events from the queue carry no platform
+        // message).
+        if (e.RawMessage() == nullptr && !woken) {
             woken = true;
-            WinPostMsg(dialog->Handle(), WM_NULL, 0, 0);
+            WinPostMsg(0, WM_NULL, 0, 0);
         }
         return true;
     }
@@ -101,7 +100,16 @@ struct UI_Dialog::ModalRun {
         for (UI_VisualObject* p = o->Parent(); p != nullptr; p = p->Parent())
             if (p == d)
                 return true;
+        // A press elsewhere has already raised and activated that window; the dialog comes
+        // back on top, so that it is not left hidden behind the window it belongs to.
+        if (IsPress(e.type) && d->FrameHandle() != 0)
+            WinSetWindowPos(d->FrameHandle(), HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
         return false;
+    }
+
+    static bool IsPress(unsigned char type) {
+        return (type >= UIE_Button1Down && type <= UIE_Button3Down) ||
+               (type >= UIE_Button1DblClk && type <= UIE_Button3DblClk);
     }
 
     bool woken = false;
@@ -194,6 +202,11 @@ bool UI_Dialog::RemoveClosingEvent(long i, unsigned char t) {
 bool UI_Dialog::ClosingCheck(UI_Event& e) {
     if (e.origin == nullptr)
         return true;
+    // Events of a dialog nested in this one belong to that dialog: its Ok must not close this
+    // one too.
+    for (UI_VisualObject* p = e.origin; p != nullptr && p != this; p = p->Parent())
+        if (dynamic_cast<UI_Dialog*>(p) != nullptr)
+            return true;
     DialogEvent probe(e.origin->Id(), e.type);
     if (closers.Includes(&probe)) {
         closingId = e.origin->Id();
