@@ -1,6 +1,7 @@
 #include "platform/script/script.h"
 
 #include "platform/controls/controls.h"
+#include "platform/script/random_input.h"
 
 #include <map>
 
@@ -26,6 +27,7 @@ void RegisterBuiltinsOnce() {
     if (!done) {
         done = true;
         RegisterBuiltinScriptCommands();
+        RegisterRandomInputCommand();
         // A script is parsed when its display opens, before the session registers the
         // controls; their steps (message boxes, list boxes, menus) must be known by then.
         controls::RegisterStandardControls();
