@@ -88,8 +88,9 @@ UI_Menu::~UI_Menu() {
         if (item == nullptr)
             continue;
         node->Content() = nullptr;
+        const bool held = item->HeldByController();
         item->owner = nullptr;
-        if (!IsRegistered(item)) {
+        if (!held) {
             DropFocusObject(item);
             item->BeforeDestroy();
             delete item;
@@ -423,6 +424,12 @@ CLASS UI_MenuItem::WindowClass() {
 bool UI_MenuItem::CreateWindow() {
     // The root item shares the menu's own window, which the menu registers.
     return handle != 0 && (owner == nullptr || handle != owner->Handle());
+}
+
+bool UI_MenuItem::HeldByController() const {
+    // The controller's registry may already have dropped the item (it does so before it
+    // deletes anything), so the creation is what tells.
+    return created && handle != 0 && (owner == nullptr || handle != owner->Handle());
 }
 
 bool UI_MenuItem::DestroyWindow() {

@@ -154,6 +154,10 @@ public:
 private:
     friend class UI_Menu;
 
+    // Whether the controller took the item in under its sub-menu window: it then deletes the
+    // item with the owner window.
+    bool HeldByController() const;
+
     UI_Menu* owner;
     HWND container = 0;
 };
