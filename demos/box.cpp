@@ -44,7 +44,7 @@ enum : long {
     kModifyEditor = 32,
 };
 
-const UI_MenuItemDescriptor kActionItems[] = {
+const UI_MenuDescriptor kActionItems[] = {
     {"&Append item", kAppendItem, nullptr},
     {"&Remove selection", kRemoveSelection, nullptr},
     {"&Make empty", kMakeEmpty, nullptr},
@@ -55,7 +55,7 @@ const UI_MenuItemDescriptor kActionItems[] = {
     {nullptr, 0, nullptr},
 };
 
-const UI_MenuItemDescriptor kMenuBar[] = {
+const UI_MenuDescriptor kMenuBar[] = {
     {"&Action", kActionMenu, kActionItems},
     {nullptr, 0, nullptr},
 };

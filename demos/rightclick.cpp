@@ -17,37 +17,37 @@ namespace {
 
 const char* const kHintText = "Right mouse btn gives popup menu";
 
-const UI_MenuItemDescriptor kMarchItems[] = {
+const UI_MenuDescriptor kMarchItems[] = {
     {"A one", 301, nullptr},
     {"A two", 302, nullptr},
     {nullptr, 0, nullptr},
 };
 
-const UI_MenuItemDescriptor kOneItems[] = {
+const UI_MenuDescriptor kOneItems[] = {
     {"&Jan", 310, nullptr}, {"&Feb", 311, nullptr}, {"&Mar", 312, kMarchItems}, {"---", 0, nullptr},
     {"&Apr", 313, nullptr}, {"Ma&y", 314, nullptr}, {nullptr, 0, nullptr},
 };
 
-const UI_MenuItemDescriptor kTwoItems[] = {
+const UI_MenuDescriptor kTwoItems[] = {
     {"Monday", 331, nullptr},
     {"Tuesday", 332, nullptr},
     {"Wednesday", 333, nullptr},
     {nullptr, 0, nullptr},
 };
 
-const UI_MenuItemDescriptor kMenuBar[] = {
+const UI_MenuDescriptor kMenuBar[] = {
     {"&One", 1, kOneItems},
     {"&Two", 2, kTwoItems},
     {nullptr, 0, nullptr},
 };
 
-const UI_MenuItemDescriptor kAddItems[] = {
+const UI_MenuDescriptor kAddItems[] = {
     {"Sub1", 103, nullptr},
     {"Sub2", 104, nullptr},
     {nullptr, 0, nullptr},
 };
 
-const UI_MenuItemDescriptor kPopup[] = {
+const UI_MenuDescriptor kPopup[] = {
     {"&Add", 101, kAddItems},
     {"&Remove", 102, nullptr},
     {nullptr, 0, nullptr},
@@ -64,7 +64,7 @@ CL_String Shown(const CL_String& label) {
     return text;
 }
 
-void Show(const CL_String& text) {
+void Announce(const CL_String& text) {
     UI_MessageBox(text.Text(), "", nullptr, 0, 0);
 }
 
@@ -114,7 +114,7 @@ void MenuChoiceReporter::Init(UI_MenuBar* bar) {
 bool MenuChoiceReporter::ReportChoice(UI_Event&, long id) {
     UI_MenuItem* item = menuBar != nullptr ? menuBar->Item(id) : nullptr;
     if (item != nullptr)
-        Show(CL_String("You chose ") + Shown(item->Title()));
+        Announce(CL_String("You chose ") + Shown(item->Title()));
     return true;
 }
 
@@ -172,7 +172,7 @@ bool PopupDemoWindow::ButtonDown(const UI_Point& p, int button, bool, bool) {
 }
 
 bool PopupDemoWindow::ShowSelected(UI_Event&, long id) {
-    Show(CL_String("Selected: ") + id);
+    Announce(CL_String("Selected: ") + id);
     return true;
 }
 

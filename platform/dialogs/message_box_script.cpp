@@ -78,6 +78,8 @@ private:
 
 } // namespace
 
+void RegisterMessageLikeScriptCommand(); // message_like_script.cpp
+
 void RegisterMessageBoxScriptCommands() {
     script::RegisterScriptCommand(
         "check message",
@@ -97,6 +99,7 @@ void RegisterMessageBoxScriptCommands() {
             }
             return std::make_unique<AnswerStep>(args[0]);
         });
+    RegisterMessageLikeScriptCommand();
 }
 
 } // namespace kova::pm::dialogs

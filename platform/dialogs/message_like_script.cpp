@@ -1,0 +1,202 @@
+// Script steps for message boxes whose text carries figures the script cannot know in advance
+// (memory counts, times), and for the absence of a box:
+//   check message-like "PATTERN" [title "TITLE"] [buttons ok|okcancel|yesno|yesnocancel]
+//       the innermost message box showing now has a text matching PATTERN, where '#' stands
+//       for a decimal integer (an optional '-' and at least one digit), '*' for any text, and a
+//       backslash takes the next character literally; a line break of the box's text may be
+//       written as a blank. TITLE must be the box's title exactly; buttons names its buttons.
+//   check no-message
+//       no message box is showing.
+
+#include "platform/dialogs/message_box.h"
+#include "platform/script/script.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kova::pm::dialogs {
+namespace {
+
+using script::ScriptContext;
+using script::Step;
+using script::StepStatus;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Backtracking match; patterns are short, texts are message boxes.
+bool Matches(const std::string& p, size_t pi, const std::string& t, size_t ti) {
+    while (pi < p.size()) {
+        const char c = p[pi];
+        if (c == '*') {
+            for (size_t k = ti; k <= t.size(); ++k)
+                if (Matches(p, pi + 1, t, k))
+                    return true;
+            return false;
+        }
+        if (c == '#') {
+            size_t k = ti;
+            if (k < t.size() && t[k] == '-')
+                ++k;
+            const size_t digits = k;
+            while (k < t.size() && IsDigit(t[k]))
+                ++k;
+            if (k == digits)
+                return false;
+            // An integer is taken whole: "12" never matches '#' as "1" followed by "2".
+            ti = k;
+            ++pi;
+            continue;
+        }
+        char literal = c;
+        if (c == '\\' && pi + 1 < p.size())
+            literal = p[++pi];
+        if (ti >= t.size() || t[ti] != literal)
+            return false;
+        ++pi;
+        ++ti;
+    }
+    return ti == t.size();
+}
+
+// The button labels of each buttons word, in the box's order.
+struct ButtonSetName {
+    const char* name;
+    std::vector<std::string> labels;
+};
+
+const std::vector<ButtonSetName>& ButtonSets() {
+    static const std::vector<ButtonSetName> sets = {{"ok", {"ok"}},
+                                                    {"okcancel", {"ok", "cancel"}},
+                                                    {"yesno", {"yes", "no"}},
+                                                    {"yesnocancel", {"yes", "no", "cancel"}}};
+    return sets;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string WindowText(HWND w) {
+    const LONG length = WinQueryWindowTextLength(w);
+    if (length <= 0)
+        return {};
+    std::vector<char> buffer(static_cast<size_t>(length) + 1);
+    WinQueryWindowText(w, length + 1, buffer.data());
+    return std::string(buffer.data());
+}
+
+class MessageLikeStep final : public Step {
+public:
+    MessageLikeStep(std::string pattern, bool checkTitle, std::string title,
+                    const std::vector<std::string>* buttons)
+        : pattern_(std::move(pattern)), checkTitle_(checkTitle), title_(std::move(title)),
+          buttons_(buttons) {}
+
+    StepStatus Perform(ScriptContext&, uint64_t, std::string& message) override {
+        const HWND box = ActiveMessageBox();
+        if (!box) {
+            message = "no message box is showing";
+            return StepStatus::Failed;
+        }
+        const std::string got = ActiveMessageBoxText();
+        std::string flat = got;
+        for (char& c : flat)
+            if (c == '\n')
+                c = ' ';
+        if (!Matches(pattern_, 0, got, 0) && !Matches(pattern_, 0, flat, 0)) {
+            message = "the message box says \"" + got + "\"";
+            return StepStatus::Failed;
+        }
+        if (checkTitle_) {
+            const std::string title = WindowText(box);
+            if (title != title_) {
+                message = "the message box's title is \"" + title + "\"";
+                return StepStatus::Failed;
+            }
+        }
+        if (buttons_ != nullptr) {
+            std::vector<std::string> shown;
+            std::string names;
+            for (const auto& [hwnd, text] : ActiveMessageBoxButtons()) {
+                shown.push_back(Lower(text));
+                names += (names.empty() ? "" : ", ") + text;
+            }
+            if (shown != *buttons_) {
+                message = "the message box has the buttons " + names;
+                return StepStatus::Failed;
+            }
+        }
+        return StepStatus::Done;
+    }
+
+private:
+    std::string pattern_;
+    bool checkTitle_;
+    std::string title_;
+    const std::vector<std::string>* buttons_;
+};
+
+class NoMessageStep final : public Step {
+public:
+    StepStatus Perform(ScriptContext&, uint64_t, std::string& message) override {
+        if (!ActiveMessageBox())
+            return StepStatus::Done;
+        message = "a message box is showing: \"" + ActiveMessageBoxText() + "\"";
+        return StepStatus::Failed;
+    }
+};
+
+} // namespace
+
+void RegisterMessageLikeScriptCommand() {
+    script::RegisterScriptCommand(
+        "check message-like",
+        [](const std::vector<std::string>& args, std::string& error) -> std::unique_ptr<Step> {
+            if (args.empty()) {
+                error = "write check message-like \"PATTERN\" [title \"TITLE\"] [buttons B]";
+                return nullptr;
+            }
+            bool checkTitle = false;
+            std::string title;
+            const std::vector<std::string>* buttons = nullptr;
+            size_t i = 1;
+            while (i < args.size()) {
+                if (args[i] == "title" && i + 1 < args.size()) {
+                    checkTitle = true;
+                    title = args[i + 1];
+                    i += 2;
+                } else if (args[i] == "buttons" && i + 1 < args.size()) {
+                    for (const ButtonSetName& set : ButtonSets())
+                        if (args[i + 1] == set.name)
+                            buttons = &set.labels;
+                    if (buttons == nullptr) {
+                        error = "unknown buttons \"" + args[i + 1] + "\"";
+                        return nullptr;
+                    }
+                    i += 2;
+                } else {
+                    error = "unexpected \"" + args[i] + "\"";
+                    return nullptr;
+                }
+            }
+            return std::make_unique<MessageLikeStep>(args[0], checkTitle, std::move(title),
+                                                     buttons);
+        });
+    script::RegisterScriptCommand(
+        "check no-message",
+        [](const std::vector<std::string>& args, std::string& error) -> std::unique_ptr<Step> {
+            if (!args.empty()) {
+                error = "check no-message takes nothing";
+                return nullptr;
+            }
+            return std::make_unique<NoMessageStep>();
+        });
+}
+
+} // namespace kova::pm::dialogs
