@@ -29,16 +29,17 @@ rm -rf "$tour_dir"
 mkdir -p "$tour_dir"
 tour_dir=$(cd "$tour_dir" && pwd)
 status=0
-for script in demos/tour/*.kvs; do
-    name=$(basename "$script" .kvs)
-    program=${name%%_*}
-    echo "  $name: $program"
-    if ! (cd "$tour_dir" &&
-        env KOVA_DISPLAY=headless KOVA_SCREEN=720x560 KOVA_SCRIPT="$root/$script" \
-            "$root/$demos/$program" >"$name.log" 2>&1); then
-        echo "  $name failed; see $tour_dir/$name.log" >&2
-        status=1
-    fi
+for program in twinlist rightclick; do
+    for script in demos/tour/"$program"_*.kvs; do
+        name=$(basename "$script" .kvs)
+        echo "  $program: $script"
+        if ! (cd "$tour_dir" &&
+            env KOVA_DISPLAY=headless KOVA_SCREEN=720x560 KOVA_SCRIPT="$root/$script" \
+                "$root/$demos/$program" >"$name.log" 2>&1); then
+            echo "  $name failed; see $tour_dir/$name.log" >&2
+            status=1
+        fi
+    done
 done
 echo
 echo "Tour pictures (PNG, one per step of the tour):"
