@@ -233,6 +233,9 @@ public:
     StepStatus Perform(ScriptContext& context, uint64_t, std::string& message) override {
         if (!started_)
             Start();
+        // The message-box log is a test record that keeps every box by design; it is not the
+        // program's memory.
+        dialogs::ClearMessageBoxLog();
         if (pendingRelease_) {
             Release(context);
             return StepStatus::CallAgain;
@@ -246,7 +249,7 @@ public:
             }
             settleRounds_ = 0;
             if (done_ >= options_.count)
-                return Finish(message);
+                return Finish(context, message);
             SampleWarmUp();
         }
         Trace("script", "random %llu/%llu", static_cast<unsigned long long>(done_ + 1),
@@ -273,8 +276,6 @@ private:
             registered = true;
             std::atexit(CheckAtExit);
         }
-        // The message-box log is a test record that grows with every box by design.
-        dialogs::ClearMessageBoxLog();
     }
 
     // One move towards the calm state; false when it is reached.
@@ -296,19 +297,17 @@ private:
     }
 
     void SampleWarmUp() {
-        dialogs::ClearMessageBoxLog();
         heapAtWarmUp_ = HeapInUse();
         rssAtWarmUp_ = ResidentBytes();
         sampled_ = true;
     }
 
-    StepStatus Finish(std::string& message) {
+    StepStatus Finish(ScriptContext& context, std::string& message) {
         Running().running = false;
         started_ = false;
         if (!sampled_)
             SampleWarmUp();
         sampled_ = false;
-        dialogs::ClearMessageBoxLog();
         const uint64_t heap = HeapInUse();
         const uint64_t rss = ResidentBytes();
         const int64_t heapGrowth = static_cast<int64_t>(heap) - static_cast<int64_t>(heapAtWarmUp_);
@@ -322,13 +321,14 @@ private:
             static_cast<unsigned long long>(wheels_), static_cast<unsigned long long>(keys_),
             static_cast<unsigned long long>(menuClicks_), static_cast<unsigned long long>(closes_),
             static_cast<unsigned long long>(answers_));
+        const std::string beeps = std::to_string(context.backend().BeepLog().size());
         const std::string summary =
             "random input: " + std::to_string(options_.count) + " actions (seed " +
-            std::to_string(options_.seed) + "): " + counts + "; heap in use " +
-            Megabytes(heapAtWarmUp_) + " after " + std::to_string(warmUp_) + " (warm-up), " +
-            Megabytes(heap) + " at the end (" + SignedMegabytes(heapGrowth) + "); resident " +
-            Megabytes(rssAtWarmUp_) + " -> " + Megabytes(rss) + " (" + SignedMegabytes(rssGrowth) +
-            ")";
+            std::to_string(options_.seed) + "): " + counts + ", " + beeps +
+            " beeps in the display's log; heap in use " + Megabytes(heapAtWarmUp_) + " after " +
+            std::to_string(warmUp_) + " (warm-up), " + Megabytes(heap) + " at the end (" +
+            SignedMegabytes(heapGrowth) + "); resident " + Megabytes(rssAtWarmUp_) + " -> " +
+            Megabytes(rss) + " (" + SignedMegabytes(rssGrowth) + ")";
         std::fprintf(stderr, "%s\n", summary.c_str());
         std::fflush(stderr);
         if (options_.heapGrowth >= 0 && heapGrowth > options_.heapGrowth) {
