@@ -2,6 +2,7 @@
 
 #include "ui/dialog.h"
 
+#include <cstring>
 #include <new>
 
 #include "base/binding.h"
@@ -112,7 +113,59 @@ struct UI_Dialog::ModalRun {
                (type >= UIE_Button1DblClk && type <= UIE_Button3DblClk);
     }
 
+    // The platform controls of the program's other windows act on a press before the
+    // library's filter sees it (a list box would move its highlight while its view never
+    // hears of it): they are disabled for the run. Library windows stay enabled, so that
+    // pointer movement over them still arrives.
+    void HoldOtherControls() {
+        const HWND own = dialog->FrameHandle() != 0 ? dialog->FrameHandle() : dialog->Handle();
+        for (HWND top = WinQueryWindow(HWND_DESKTOP, QW_TOP); top != 0;
+             top = WinQueryWindow(top, QW_NEXT))
+            if (top != own)
+                HoldControlsBelow(top);
+    }
+
+    void HoldControlsBelow(HWND h) {
+        for (HWND child = WinQueryWindow(h, QW_TOP); child != 0;
+             child = WinQueryWindow(child, QW_NEXT)) {
+            if (TakesInput(child) && WinIsWindowEnabled(child) && WinEnableWindow(child, FALSE))
+                held.Add(static_cast<long>(child));
+            HoldControlsBelow(child);
+        }
+    }
+
+    // Library windows deliver their input only through the filter; static texts act on
+    // nothing (and would only turn grey).
+    static bool TakesInput(HWND h) {
+        const UI_Controller* c = UI_Controller::Instance();
+        UI_VisualObject* v = c != nullptr ? c->ViewForHandle(h) : nullptr;
+        if (v == nullptr)
+            return true;
+        CLASS cls = v->WindowClass();
+        if (cls == nullptr)
+            return true;
+        const ULONG number = PredefinedClassNumber(cls);
+        if (number == 0)
+            return std::strcmp(cls, UI_WindowClassName) != 0;
+        return number != PredefinedClassNumber(WC_STATIC);
+    }
+
+    // Enables again what is still there, unless the program has disabled it meanwhile.
+    void ReleaseControls() {
+        const UI_Controller* c = UI_Controller::Instance();
+        for (long i = held.Length() - 1; i >= 0; i--) {
+            const HWND h = static_cast<HWND>(held[i]);
+            if (c == nullptr || !WinIsWindow(c->AnchorBlock(), h))
+                continue;
+            UI_VisualObject* v = c->ViewForHandle(h);
+            if (v == nullptr || v->IsEnabled())
+                WinEnableWindow(h, TRUE);
+        }
+        held.Clear();
+    }
+
     bool woken = false;
+    CL_Sequence<long> held;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -234,7 +287,9 @@ UI_DialogResult UI_Dialog::ExecuteModal() {
     if (state->dialog != nullptr && closingId == -1 && !closed) {
         UI_EventBinding1<ModalRun> stop(state, &ModalRun::Stop);
         UI_EventBinding1<ModalRun> filter(state, &ModalRun::Filter);
+        state->HoldOtherControls();
         c->RunLoop(&stop, &filter);
+        state->ReleaseControls();
     }
     const bool gone = state->dialog == nullptr;
     if (!gone) {

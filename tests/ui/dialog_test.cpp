@@ -82,6 +82,9 @@ protected:
         dlgs::ClearFileDialogAnswers();
         main = new ProbeComposite(nullptr, UI_Rectangle(20, 20, 500, 400), 1, "main");
         inside = new ProbeView(main, UI_Rectangle(10, 300, 80, 60), 7, "inside");
+        check = new UI_ToggleButton(main, UI_Rectangle(10, 250, 100, 20), 8);
+        check->Title() = "Check";
+        second = new UI_ToggleButton(main, UI_Rectangle(10, 220, 100, 20), 9);
         app->SetMainWindow(main);
         Pump();
     }
@@ -134,6 +137,8 @@ protected:
 
     ProbeComposite* main = nullptr;
     ProbeView* inside = nullptr;
+    UI_ToggleButton* check = nullptr;
+    UI_ToggleButton* second = nullptr;
     size_t stepsRun = 0;
     int extraWaits = 0;
 };
@@ -310,6 +315,32 @@ TEST_F(DialogTest, InputForOtherWindowsIsHeldBackButPointerMovesPass) {
     // After the run the window hears its clicks again.
     Click(outside, 5, 5);
     EXPECT_EQ(log.Count("inside", UIE_Button1Down), 1);
+}
+
+TEST_F(DialogTest, ControlsOfOtherWindowsDoNotActDuringTheRun) {
+    UI_Dialog* d = MakeDialog();
+    Pump();
+    const HWND box = check->ViewHandle();
+    // A control the program disables during the run stays disabled afterwards.
+    Action disable{[&] { second->Disable(); }};
+    d->ChildWithId(3)->AddEventClient(UIE_Command, UI_EventBinding1<Action>(&disable, &Action::Do));
+    bool enabledDuring = true;
+    const UI_DialogResult r =
+        Run(d, {[&] {
+                    enabledDuring = WinIsWindowEnabled(box) != FALSE;
+                    ClickAt(box);
+                },
+                [&] { ClickAt(Child(d, 3)); }, [&] { ClickAt(Child(d, 1)); }});
+    EXPECT_EQ(r.id, 1);
+    EXPECT_FALSE(enabledDuring);
+    // The check box did not turn on under the dialog, and works again afterwards.
+    EXPECT_EQ(LONGFROMMP(WinSendMsg(box, BM_QUERYCHECK, 0, 0)), 0);
+    EXPECT_TRUE(WinIsWindowEnabled(box));
+    EXPECT_FALSE(WinIsWindowEnabled(second->ViewHandle()));
+    Click(box, 5, 5);
+    EXPECT_EQ(LONGFROMMP(WinSendMsg(box, BM_QUERYCHECK, 0, 0)), 1);
+    // The dialog's own controls and the owner's library windows were never disabled.
+    EXPECT_TRUE(WinIsWindowEnabled(inside->ViewHandle()));
 }
 
 TEST_F(DialogTest, ClosingEventFromTheLibraryQueueEndsTheRunAtOnce) {
