@@ -139,9 +139,12 @@ CLASS UI_TextEditor::WindowClass() {
 }
 
 CL_Interval& UI_TextEditor::Selection() {
+    // The packed answer of query mode 0 holds 16 bits per end, too few for a long text: the
+    // two ends are asked for one at a time.
     if (handle != 0) {
-        const MRESULT r = WinSendMsg(handle, MLM_QUERYSEL, 0, 0);
-        SetSelectionQuietly(MPLO(r), static_cast<long>(MPHI(r)) - 1);
+        const LONG first = LONGFROMMP(WinSendMsg(handle, MLM_QUERYSEL, MLFQS_MINSEL, 0));
+        const LONG end = LONGFROMMP(WinSendMsg(handle, MLM_QUERYSEL, MLFQS_MAXSEL, 0));
+        SetSelectionQuietly(first, static_cast<long>(end) - 1);
     }
     return selection;
 }

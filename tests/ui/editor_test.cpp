@@ -134,6 +134,16 @@ TEST_F(EditorTest, SelectionGoesBothWays) {
     }
 }
 
+TEST_F(EditorTest, TextEditorSelectionBeyondSixteenBits) {
+    UI_CompositeVObject* m = MainWindow();
+    auto* t = new UI_TextEditor(m, UI_Rectangle(10, 10, 200, 80), 12);
+    *static_cast<CL_String*>(t->Model()) = std::string(70000, 'x').c_str();
+    Pump();
+    t->Selection() = CL_Interval(69990, 69994);
+    EXPECT_EQ(t->Selection().Low(), 69990);
+    EXPECT_EQ(t->Selection().High(), 69994);
+}
+
 TEST_F(EditorTest, MaxLengthLimitsTheText) {
     UI_CompositeVObject* m = MainWindow();
     auto* e = new UI_StringEditor(m, UI_Rectangle(10, 10, 200, 24), 11);
