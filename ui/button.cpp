@@ -177,10 +177,14 @@ CLASS UI_ButtonGroup::WindowClass() {
 }
 
 void UI_ButtonGroup::TakeFocus() {
+    // The first button made, the one the arrow keys treat as first too.
     UI_Controller* c = UI_Controller::Instance();
-    CL_IntPtrMapIterator it(children);
-    if (c != nullptr && it.More())
-        c->GiveFocus(*static_cast<UI_VisualObject*>(it.Next().value));
+    if (c == nullptr)
+        return;
+    CL_ObjectSequence kids;
+    c->Children(kids, *this);
+    if (kids.Length() > 0)
+        c->GiveFocus(*static_cast<UI_VisualObject*>(kids.Storage()->At<CL_Object*>(0)));
 }
 
 UI_VisualObject* UI_ButtonGroup::Button(long i) {

@@ -211,9 +211,9 @@ TEST_F(ButtonTest, ExOrGroupHoldsTheIdOfTheButtonThatIsOn) {
 
 TEST_F(ButtonTest, ArrowKeysMoveTheFocusAroundTheGroup) {
     const UI_ChildRecord buttons[] = {
-        {UI_ChildExOrToggleButton, 2, 10, 20, 100, 20, 0, "Red", nullptr},
-        {UI_ChildExOrToggleButton, 3, 10, 45, 100, 20, 0, "Green", nullptr},
-        {UI_ChildExOrToggleButton, 4, 10, 70, 100, 20, 0, "Blue", nullptr},
+        {UI_ChildExOrToggleButton, 4, 10, 20, 100, 20, 0, "Red", nullptr},
+        {UI_ChildExOrToggleButton, 2, 10, 45, 100, 20, 0, "Green", nullptr},
+        {UI_ChildExOrToggleButton, 3, 10, 70, 100, 20, 0, "Blue", nullptr},
         {UI_ChildEnd, 0, 0, 0, 0, 0, 0, nullptr, nullptr}};
     const UI_ChildRecord table[] = {
         {UI_ChildExOrButtonGroup, 40, 20, 20, 200, 110, 1, "Colour", buttons},
@@ -222,8 +222,9 @@ TEST_F(ButtonTest, ArrowKeysMoveTheFocusAroundTheGroup) {
     Pump();
     auto* g = dynamic_cast<UI_ExOrButtonGroup*>(m->ChildWithId(40));
     ASSERT_NE(g, nullptr);
-    const HWND red = g->ChildWithId(2)->Handle(), green = g->ChildWithId(3)->Handle(),
-               blue = g->ChildWithId(4)->Handle();
+    // Made in table order, whatever their ids.
+    const HWND red = g->ChildWithId(4)->Handle(), green = g->ChildWithId(2)->Handle(),
+               blue = g->ChildWithId(3)->Handle();
     EXPECT_EQ(Focus(), red) << "the group passes the focus to its first button";
 
     struct Step {
