@@ -284,7 +284,10 @@ UI_DialogResult UI_Dialog::ExecuteModal() {
     modal = true;
     run = state;
     c->PumpMessages();
-    if (state->dialog != nullptr && closingId == -1 && !closed) {
+    if (state->dialog != nullptr && Handle() == 0) {
+        // Nothing could ever close a dialog without a window: the run would never end.
+        ReportWarning("UI_Dialog::ExecuteModal: the dialog has no window");
+    } else if (state->dialog != nullptr && closingId == -1 && !closed) {
         UI_EventBinding1<ModalRun> stop(state, &ModalRun::Stop);
         UI_EventBinding1<ModalRun> filter(state, &ModalRun::Filter);
         state->HoldOtherControls();

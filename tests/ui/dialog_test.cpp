@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -180,7 +180,6 @@ TEST(DialogEventTest, OrdersByIdThenTypeAndAssignsOnlyFromItsOwnClass) {
     e = DialogEvent(4, 5);
     EXPECT_EQ(e.Id(), 4);
     EXPECT_EQ(e.Type(), 5);
-    std::vector<std::string> warnings;
     SetWarningHook([](const char*) { return true; });
     e = static_cast<const CL_Object&>(CL_String("x"));
     SetWarningHook(CL_DefaultReportHook);
@@ -281,6 +280,19 @@ TEST_F(DialogTest, CloseRefusedByTheDialogKeepsTheRunGoing) {
     EXPECT_EQ(stepsRun, 2u);
     EXPECT_EQ(r.id, 1);
     EXPECT_FALSE(d->IsClosed());
+}
+
+TEST_F(DialogTest, DialogWhoseWindowCouldNotBeMadeDoesNotWaitForever) {
+    struct NoWindow : public UI_Dialog {
+        NoWindow(UI_VisualObject* p) : UI_Dialog(p, nullptr, UI_Rectangle(200, 100, 230, 150)) {}
+        bool CreateWindow() override { return false; }
+    };
+    auto* d = new NoWindow(main);
+    const UI_DialogResult r = Run(d, {});
+    EXPECT_EQ(r.id, -1);
+    EXPECT_EQ(extraWaits, 0);
+    EXPECT_EQ(Warnings(),
+              (std::vector<std::string>{"UI_Dialog::ExecuteModal: the dialog has no window"}));
 }
 
 TEST_F(DialogTest, RemovedCloserNoLongerClosesButTheOtherOfItsTypeStill) {
