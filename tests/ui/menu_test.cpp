@@ -337,6 +337,46 @@ TEST_F(MenuTest, KeyboardChoiceReachesTheItemThenTheOwnerWindow) {
     EXPECT_EQ(balance, 0);
 }
 
+TEST_F(MenuTest, PointerChoiceOnTheMenuBar) {
+    MainWindow();
+    auto* bar = new UI_MenuBar(main, barTable);
+    Pump();
+    Recorder rec;
+    rec.WatchAll(*bar);
+    RECTL r{0, 0, 0, 0};
+    WinQueryWindowRect(bar->Handle(), &r);
+    WinMapWindowPoints(bar->Handle(), HWND_DESKTOP, reinterpret_cast<POINTL*>(&r), 2);
+    // "~One" is the first entry of the bar; its pull-down opens below it: 2 pixels of border,
+    // then rows of 20.
+    const POINTL one{r.xLeft + 10, r.yTop - 10};
+    const POINTL feb{r.xLeft + 20, r.yBottom - 2 - 20 - 10};
+    PlxInjectClick(one.x, one.y, 1);
+    Pump();
+    EXPECT_EQ(bar->Current(), bar->Item(1));
+    PlxAdvanceClock(600);
+    MoveDesktop(feb);
+    EXPECT_EQ(bar->Current(), bar->Item(311));
+    PlxInjectClick(feb.x, feb.y, 1);
+    Pump();
+    EXPECT_EQ(rec.log, (Seq{"23 &One", "24 &One", "23 &Feb", "24 &Feb", "37 &Feb"}));
+    EXPECT_EQ(bar->Current(), nullptr);
+    // A click on a cascading entry opens it and chooses nothing.
+    rec.log.clear();
+    PlxAdvanceClock(600);
+    PlxInjectClick(one.x, one.y, 1);
+    Pump();
+    const POINTL mar{r.xLeft + 20, r.yBottom - 2 - 40 - 10};
+    PlxAdvanceClock(600);
+    PlxInjectClick(mar.x, mar.y, 1);
+    Pump();
+    EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "37 &Mar"), 0);
+    EXPECT_EQ(bar->Current(), bar->Item(312));
+    Key(VK_ESC);
+    Key(VK_ESC);
+    Key(VK_ESC);
+    EXPECT_EQ(bar->Current(), nullptr);
+}
+
 TEST_F(MenuTest, MnemonicChoosesTheItem) {
     MainWindow();
     auto* bar = new UI_MenuBar(main, barTable);
