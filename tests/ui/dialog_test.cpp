@@ -293,6 +293,8 @@ TEST_F(DialogTest, DialogWhoseWindowCouldNotBeMadeDoesNotWaitForever) {
     EXPECT_EQ(extraWaits, 0);
     EXPECT_EQ(Warnings(),
               (std::vector<std::string>{"UI_Dialog::ExecuteModal: the dialog has no window"}));
+    // Never registered, so nothing else deletes it.
+    delete d;
 }
 
 TEST_F(DialogTest, RemovedCloserNoLongerClosesButTheOtherOfItsTypeStill) {
