@@ -70,7 +70,7 @@ public:
 
     // Runs the dialog modally: the rest of the program receives no user events until a closing
     // event comes up from a child (answered as {child id, type}) or the dialog is closed
-    // ({-1, type of the last closing event or 0}). Runs nest.
+    // ({-1, 0}). Runs nest; other windows' platform controls are disabled while it lasts.
     UI_DialogResult ExecuteModal();
 
     long ClosingId() const { return closingId; }
