@@ -176,6 +176,15 @@ bool UI_Controller::Register(UI_VisualObject* v) {
     return true;
 }
 
+void UI_Controller::Forget(const UI_VisualObject* v) {
+    if (v == nullptr)
+        return;
+    if (mouseObject == v)
+        mouseObject = nullptr;
+    if (focusObject == v)
+        focusObject = nullptr;
+}
+
 bool UI_Controller::RemoveView(UI_VisualObject* v) {
     if (v == nullptr || !windowMap.IncludesKey(static_cast<long>(v->ViewHandle())))
         return false;

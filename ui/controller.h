@@ -111,6 +111,9 @@ public:
     HMQ MessageQueue() const { return messageQueue; }
     UI_VisualObject* MouseObject() const { return mouseObject; }
     UI_VisualObject* FocusObject() const { return focusObject; }
+    // A visual object going away (its destructor calls this): it stops being the mouse or the
+    // focus object, whether or not its window was ever registered.
+    void Forget(const UI_VisualObject* v);
     UI_Cursor& Cursor() { return cursor; }
     CL_Binding* PreFilter() const { return preFilter; }
     CL_Binding* PostFilter() const { return postFilter; }

@@ -66,6 +66,7 @@ UI_VisualObject::~UI_VisualObject() {
     // Events still queued for this object (its creation event, when it is deleted before the
     // queue is flushed) would reach freed memory: they go, the others keep their order.
     if (UI_Controller* c = Controller()) {
+        c->Forget(this);
         const long pending = c->PendingEvents();
         for (long i = 0; i < pending; i++) {
             UI_Event* e = c->TakeEvent();

@@ -294,8 +294,9 @@ void EventStep(UI_Controller& c, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!c.Translate(m, e))
         return;
     if (msg == WM_COMMAND) {
-        // Menu choices are delivered here at once; other commands by the loop.
-        if (MPLO(mp2) == CMDSRC_MENU)
+        // Menu choices are delivered here at once (a modal run's filter still decides); other
+        // commands by the loop.
+        if (MPLO(mp2) == CMDSRC_MENU && (c.PreFilter() == nullptr || c.PreFilter()->Invoke(e)))
             c.DeliverEvent(e);
         return;
     }

@@ -208,6 +208,19 @@ TEST_F(ControllerTest, KeysAndFocus) {
     EXPECT_EQ(Log().Last("B", UIE_KeyTyped)->key, 'x');
 }
 
+TEST_F(ControllerTest, AnObjectDeletedDirectlyStopsBeingTheFocusObject) {
+    Build();
+    // An object without a window of its own (as a menu item is) can hold the focus through a
+    // focus event; deleting it must not leave the controller pointing at it.
+    auto* windowless = new ProbeView(main, UI_Rectangle(0, 0, 1, 1), 30, "windowless");
+    UI_Event gained(UIE_GetFocus, windowless, windowless);
+    Controller().DispatchEvent(gained);
+    ASSERT_EQ(Controller().FocusObject(), windowless);
+    delete windowless;
+    EXPECT_EQ(Controller().FocusObject(), nullptr);
+    Pump();
+}
+
 TEST_F(ControllerTest, PaintingStartsWhite) {
     Build();
     HPS hps = WinGetPS(b->ViewHandle());
