@@ -393,7 +393,11 @@ ULONG RecordAndAnswer(const char* text, const char* caption, ULONG windowId, ULO
     r.style = style;
     r.answer = answer;
     r.shown = shown;
-    Log().push_back(std::move(r));
+    // A program may show boxes for as long as it runs: only the latest ones are kept.
+    std::vector<MessageBoxRecord>& log = Log();
+    if (log.size() >= kMessageBoxLogLimit)
+        log.erase(log.begin());
+    log.push_back(std::move(r));
     return answer;
 }
 

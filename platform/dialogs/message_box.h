@@ -6,6 +6,7 @@
 
 #include "platform/pm.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct MessageBoxRecord {
 void QueueMessageBoxAnswer(ULONG answer);
 void ClearMessageBoxAnswers();
 
+// The latest boxes asked for, oldest first; at most kMessageBoxLogLimit of them.
+constexpr size_t kMessageBoxLogLimit = 256;
 const std::vector<MessageBoxRecord>& MessageBoxLog();
 void ClearMessageBoxLog();
 

@@ -77,6 +77,18 @@ protected:
     std::deque<std::function<void()>> steps;
 };
 
+TEST_F(MessageBoxTest, LogKeepsOnlyTheLatestBoxes) {
+    const size_t asked = dialogs::kMessageBoxLogLimit + 40;
+    for (size_t i = 0; i < asked; i++) {
+        dialogs::QueueMessageBoxAnswer(MBID_OK);
+        Show(MB_OK, std::to_string(i).c_str(), "KOVA", 1);
+    }
+    const auto& log = dialogs::MessageBoxLog();
+    ASSERT_EQ(log.size(), dialogs::kMessageBoxLogLimit);
+    EXPECT_EQ(log.front().text, std::to_string(asked - dialogs::kMessageBoxLogLimit));
+    EXPECT_EQ(log.back().text, std::to_string(asked - 1));
+}
+
 TEST_F(MessageBoxTest, QueuedAnswerIsTakenWithoutShowingAndLogged) {
     dialogs::QueueMessageBoxAnswer(MBID_NO);
     EXPECT_EQ(Show(MB_YESNO | MB_QUERY, "Save?", "KOVA", 501), MBID_NO);
