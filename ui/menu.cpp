@@ -251,6 +251,20 @@ void UI_Menu::Forget(UI_MenuItem* item) {
     }
 }
 
+bool UI_Menu::MakeMenuWindow(HWND parentWindow, HWND ownerWindow, long windowId) {
+    handle = WinCreateWindow(parentWindow, WC_MENU, "", static_cast<ULONG>(style), 0, 0, 0, 0,
+                             ownerWindow, HWND_TOP, static_cast<ULONG>(windowId), nullptr, nullptr);
+    if (handle == 0) {
+        ReportWarning("KOVA: VisualObject CreateWindow failed:\nClass %d ID %d", 4,
+                      static_cast<int>(id));
+        return false;
+    }
+    AttachRootItem();
+    InsertAll();
+    created = true;
+    return true;
+}
+
 void UI_Menu::AttachRootItem() {
     if (UI_MenuItem* root = RootItem())
         root->handle = handle;
@@ -321,16 +335,8 @@ bool UI_MenuBar::CreateWindow() {
 
     const HWND frame = FrameOf(parent);
     UpdateFrame(frame);
-    handle = WinCreateWindow(frame, WC_MENU, "", static_cast<ULONG>(style), 0, 0, 0, 0, frame,
-                             HWND_TOP, static_cast<ULONG>(RootId), nullptr, nullptr);
-    if (handle == 0) {
-        ReportWarning("KOVA: VisualObject CreateWindow failed:\nClass %d ID %d", 4,
-                      static_cast<int>(id));
+    if (!MakeMenuWindow(frame, frame, RootId))
         return false;
-    }
-    AttachRootItem();
-    InsertAll();
-    created = true;
     UpdateFrame(frame);
     if (auto* composite = dynamic_cast<UI_CompositeVObject*>(parent))
         composite->UseMenuBar(this);
@@ -351,17 +357,7 @@ bool UI_PopupMenu::CreateWindow() {
         return false;
     style = WS_VISIBLE;
     const HWND owner = parent->ViewHandle();
-    handle = WinCreateWindow(owner, WC_MENU, "", static_cast<ULONG>(style), 0, 0, 0, 0, owner,
-                             HWND_TOP, static_cast<ULONG>(id), nullptr, nullptr);
-    if (handle == 0) {
-        ReportWarning("KOVA: VisualObject CreateWindow failed:\nClass %d ID %d", 4,
-                      static_cast<int>(id));
-        return false;
-    }
-    AttachRootItem();
-    InsertAll();
-    created = true;
-    return true;
+    return MakeMenuWindow(owner, owner, id);
 }
 
 bool UI_PopupMenu::PopUp(const UI_Point& p) {

@@ -84,6 +84,9 @@ protected:
     void InsertItem(CL_TreeNode* node);
     // The menu's new window is also the root item's: top-level entries go into it.
     void AttachRootItem();
+    // Makes the menu's window (in `parentWindow`, owned by `ownerWindow`, under `windowId`) and
+    // fills it with every item; false with the creation warning when the window cannot be made.
+    bool MakeMenuWindow(HWND parentWindow, HWND ownerWindow, long windowId);
 
     CL_Tree tree;
     UI_MenuItem* current = nullptr;
