@@ -41,20 +41,13 @@ std::string Utf8(const std::string& cp850) {
     return out;
 }
 
-std::string TextOf(HWND w) {
-    const LONG length = WinQueryWindowTextLength(w);
-    if (length <= 0)
-        return {};
-    std::vector<char> buffer(static_cast<size_t>(length) + 1);
-    WinQueryWindowText(w, length + 1, buffer.data());
-    return std::string(buffer.data());
-}
+using script::WindowText;
 
 HWND FindByText(HWND parent, const std::string& text) {
     for (HWND w = WinQueryWindow(parent, QW_TOP); w; w = WinQueryWindow(w, QW_NEXT)) {
         if (!WinIsWindowVisible(w))
             continue;
-        if (Utf8(TextOf(w)) == text)
+        if (Utf8(WindowText(w)) == text)
             return w;
         if (HWND inner = FindByText(w, text))
             return inner;

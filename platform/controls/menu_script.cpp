@@ -17,16 +17,7 @@
 namespace kova::pm::controls::menu {
 namespace {
 
-std::string Shown(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '~')
-            out += text[i];
-        else if (i + 1 < text.size() && text[i + 1] == '~')
-            out += text[++i];
-    }
-    return out;
-}
+using script::ShownText;
 
 // The menu a path starts in: an open popup, else the active window's menu bar.
 HWND StartMenu(std::string& message) {
@@ -61,7 +52,7 @@ public:
         }
         ShownItem item;
         std::string error;
-        if (!FindShownItem(menu_, Shown(path_[next_]), item, error)) {
+        if (!FindShownItem(menu_, ShownText(path_[next_]), item, error)) {
             message = "\"" + path_[next_] + "\": " + error;
             return Fail();
         }
@@ -104,7 +95,7 @@ bool FindByText(HWND menu, const std::string& text, MENUITEM& item) {
             continue;
         char buffer[256] = {};
         WinSendMsg(menu, MM_QUERYITEMTEXT, MP2(id, sizeof buffer), MPFROMP(buffer));
-        if (Shown(buffer) == text || text == buffer) {
+        if (ShownText(buffer) == text || text == buffer) {
             item = mi;
             return true;
         }
@@ -125,7 +116,7 @@ public:
                 message = "\"" + path_[i - 1] + "\" has no sub-menu";
                 return script::StepStatus::Failed;
             }
-            if (!FindByText(menu, Shown(path_[i]), item)) {
+            if (!FindByText(menu, ShownText(path_[i]), item)) {
                 if (state_ == "absent" && i + 1 == path_.size())
                     return script::StepStatus::Done;
                 message = "no item \"" + path_[i] + "\"";

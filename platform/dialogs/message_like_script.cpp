@@ -82,14 +82,7 @@ std::string Lower(std::string s) {
     return s;
 }
 
-std::string WindowText(HWND w) {
-    const LONG length = WinQueryWindowTextLength(w);
-    if (length <= 0)
-        return {};
-    std::vector<char> buffer(static_cast<size_t>(length) + 1);
-    WinQueryWindowText(w, length + 1, buffer.data());
-    return std::string(buffer.data());
-}
+using script::WindowText;
 
 class MessageLikeStep final : public Step {
 public:

@@ -20,7 +20,7 @@ public:
         const HWND focus = WinQueryFocus(HWND_DESKTOP);
         if (!focus)
             return false;
-        text = TextOf(focus);
+        text = WindowText(focus);
         return true;
     }
 
@@ -28,7 +28,7 @@ public:
         const HWND desktop = WinQueryDesktopWindow(0, 0);
         for (HWND w = WinQueryWindow(desktop ? desktop : HWND_DESKTOP, QW_TOP); w;
              w = WinQueryWindow(w, QW_NEXT)) {
-            if (!WinIsWindowVisible(w) || TextOf(w) != text)
+            if (!WinIsWindowVisible(w) || WindowText(w) != text)
                 continue;
             // Queued, so the close is handled by the program's loop like any user action.
             return WinPostMsg(w, WM_SYSCOMMAND, MP2(SC_CLOSE, 0), MP2(CMDSRC_OTHER, FALSE)) != 0;
@@ -37,15 +37,6 @@ public:
     }
 
 private:
-    static std::string TextOf(HWND w) {
-        const LONG length = WinQueryWindowTextLength(w);
-        if (length <= 0)
-            return {};
-        std::vector<char> buffer(static_cast<size_t>(length) + 1);
-        const LONG got = WinQueryWindowText(w, length + 1, buffer.data());
-        return std::string(buffer.data(), static_cast<size_t>(got > 0 ? got : 0));
-    }
-
     // Children from the top of the z-order down, each one's descendants before its siblings
     // below, so the window a person sees on top is found first.
     bool Search(HWND parent, const std::string& text, RECTL& screenRect, int depth) {
@@ -56,7 +47,8 @@ private:
                 continue;
             if (Search(w, text, screenRect, depth + 1))
                 return true;
-            if (WinQueryWindowTextLength(w) != static_cast<LONG>(text.size()) || TextOf(w) != text)
+            if (WinQueryWindowTextLength(w) != static_cast<LONG>(text.size()) ||
+                WindowText(w) != text)
                 continue;
             RECTL r{};
             if (!WinQueryWindowRect(w, &r))

@@ -92,15 +92,6 @@ private:
     uint64_t state_;
 };
 
-std::string TextOf(HWND w) {
-    const LONG length = WinQueryWindowTextLength(w);
-    if (length <= 0)
-        return {};
-    std::vector<char> buffer(static_cast<size_t>(length) + 1);
-    const LONG got = WinQueryWindowText(w, length + 1, buffer.data());
-    return std::string(buffer.data(), static_cast<size_t>(got > 0 ? got : 0));
-}
-
 RECTL ScreenRectOf(HWND w) {
     RECTL r{};
     WinQueryWindowRect(w, &r);
@@ -133,19 +124,7 @@ std::vector<TopWindow> ShowingFrames() {
         const RECTL r = ScreenRectOf(client);
         if (r.xRight <= r.xLeft || r.yTop <= r.yBottom)
             continue;
-        out.push_back({w, r, TextOf(w)});
-    }
-    return out;
-}
-
-// '~' markers removed ("~~" is a tilde), as menus show their texts.
-std::string Shown(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '~')
-            out += text[i];
-        else if (i + 1 < text.size() && text[i + 1] == '~')
-            out += text[++i];
+        out.push_back({w, r, WindowText(w)});
     }
     return out;
 }
@@ -350,7 +329,7 @@ private:
 
     bool Avoided(const std::string& text) const {
         for (const std::string& a : options_.avoid)
-            if (Shown(a) == text || a == text)
+            if (ShownText(a) == text || a == text)
                 return true;
         return false;
     }
@@ -407,7 +386,7 @@ private:
         if (options_.avoid.empty())
             return true;
         HWND hit = WinWindowFromPoint(HWND_DESKTOP, &at, TRUE);
-        return !hit || !Avoided(TextOf(hit));
+        return !hit || !Avoided(WindowText(hit));
     }
 
     // A random safe point in a showing frame's client area, the topmost frame most often;
@@ -587,7 +566,7 @@ private:
             char buffer[256] = {};
             WinSendMsg(bar, MM_QUERYITEMTEXT, MP2(id, sizeof buffer), MPFROMP(buffer));
             const std::string raw = buffer;
-            if (!Avoided(Shown(raw)))
+            if (!Avoided(ShownText(raw)))
                 continue;
             for (size_t k = 0; k + 1 < raw.size(); ++k) {
                 if (raw[k] == '~' && raw[k + 1] == '~') {
@@ -669,7 +648,7 @@ private:
             return false;
         ++closes_;
         const HWND w = closable[random_.Below(closable.size())];
-        Trace("script", "random close \"%s\"", TextOf(w).c_str());
+        Trace("script", "random close \"%s\"", WindowText(w).c_str());
         return WinPostMsg(w, WM_SYSCOMMAND, MP2(SC_CLOSE, 0), MP2(CMDSRC_OTHER, FALSE)) != 0;
     }
 

@@ -1,9 +1,11 @@
 #include "platform/script/script.h"
 
 #include "platform/controls/controls.h"
+#include "platform/pm_win.h"
 #include "platform/script/random_input.h"
 
 #include <map>
+#include <vector>
 
 namespace kova::pm::script {
 
@@ -186,6 +188,26 @@ void ScriptContext::Key(ULONG vk, const char* text, bool press, ULONG modifiers)
         e.text[i] = '\0';
     }
     backend_.Inject(e);
+}
+
+std::string WindowText(HWND w) {
+    const LONG length = WinQueryWindowTextLength(w);
+    if (length <= 0)
+        return {};
+    std::vector<char> buffer(static_cast<size_t>(length) + 1);
+    const LONG got = WinQueryWindowText(w, length + 1, buffer.data());
+    return std::string(buffer.data(), static_cast<size_t>(got > 0 ? got : 0));
+}
+
+std::string ShownText(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '~')
+            out += text[i];
+        else if (i + 1 < text.size() && text[i + 1] == '~')
+            out += text[++i];
+    }
+    return out;
 }
 
 } // namespace kova::pm::script

@@ -73,6 +73,11 @@ struct ParsedStep {
     std::unique_ptr<Step> step;
 };
 
+// The text of a window, as the window calls give it.
+std::string WindowText(HWND w);
+// A menu or button text as the user sees it: the '~' mnemonic markers removed ("~~" is a tilde).
+std::string ShownText(const std::string& text);
+
 // Splits one line into words; false with `error` set for an unterminated quote.
 bool SplitScriptLine(const std::string& line, std::vector<std::string>& words, std::string& error);
 
