@@ -43,16 +43,6 @@ protected:
         return static_cast<long>(WinSendMsg(v->Handle(), BM_QUERYCHECK, 0, 0));
     }
     static long State(UI_VisualObject* v) { return static_cast<CL_Integer*>(v->Model())->Value(); }
-    static std::string WindowText(HWND h) {
-        char text[64] = {};
-        WinQueryWindowText(h, sizeof text, text);
-        return text;
-    }
-    void Key(ULONG vk) {
-        PlxInjectKey(vk, nullptr, 0, TRUE);
-        PlxInjectKey(vk, nullptr, 0, FALSE);
-        Pump();
-    }
     static HWND Focus() { return WinQueryFocus(HWND_DESKTOP); }
 };
 

@@ -20,18 +20,8 @@ protected:
         app->SetMainWindow(m);
         return m;
     }
-    static std::string WindowText(HWND h) {
-        char text[256] = {};
-        WinQueryWindowText(h, sizeof text, text);
-        return text;
-    }
     static std::string Text(UI_VisualObject* v) {
         return static_cast<CL_String*>(v->Model())->Text();
-    }
-    void Key(ULONG vk, ULONG modifiers = 0) {
-        PlxInjectKey(vk, nullptr, modifiers, TRUE);
-        PlxInjectKey(vk, nullptr, modifiers, FALSE);
-        Pump();
     }
     void Focus(UI_VisualObject* v) {
         WinSetFocus(HWND_DESKTOP, v->Handle());
@@ -122,7 +112,7 @@ TEST_F(EditorTest, SelectionGoesBothWays) {
         // The user extends the selection by one character.
         Focus(e);
         e->Selection() = CL_Interval(2, 4);
-        Key(VK_RIGHT, PLX_SHIFT);
+        Key(VK_RIGHT, nullptr, PLX_SHIFT);
         EXPECT_EQ(e->Selection().Low(), 2);
         EXPECT_EQ(e->Selection().High(), 5);
         // Typing replaces the selected characters.

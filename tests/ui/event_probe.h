@@ -76,27 +76,7 @@ struct ProbeBehaviour {
     std::function<void(UI_Event&)> onEvent;
 };
 
-// A plain library window.
-class ProbeView : public UI_VisualObject {
-public:
-    ProbeView(UI_VisualObject* parent, const UI_Rectangle& r, long id, const char* n)
-        : UI_VisualObject(parent, r, id, static_cast<long>(WS_VISIBLE)), name(n) {}
-    ~ProbeView() override { ProbeLog::Get().destroyed.push_back(name); }
-    CLASS WindowClass() override { return UI_WindowClassName; }
-    void AfterCreate() override { ProbeLog::Get().created.push_back(name); }
-    bool HandleEvent(UI_Event& e) override {
-        RecordEvent(name, e);
-        if (behaviour.onEvent)
-            behaviour.onEvent(e);
-        const bool handled = UI_VisualObject::HandleEvent(e);
-        return handled || behaviour.handles.count(e.type) != 0;
-    }
-
-    std::string name;
-    ProbeBehaviour behaviour;
-};
-
-// A window of a platform control class (its messages reach the library in the loop).
+// A window of any class (a platform control's messages reach the library in the loop).
 class ProbeControl : public UI_VisualObject {
 public:
     ProbeControl(UI_VisualObject* parent, const UI_Rectangle& r, long id, const char* n, CLASS c,
@@ -116,6 +96,13 @@ public:
     std::string name;
     CLASS cls;
     ProbeBehaviour behaviour;
+};
+
+// A plain library window.
+class ProbeView : public ProbeControl {
+public:
+    ProbeView(UI_VisualObject* parent, const UI_Rectangle& r, long id, const char* n)
+        : ProbeControl(parent, r, id, n, UI_WindowClassName) {}
 };
 
 // A composite (framed without a parent, frameless inside one) that records its own events and

@@ -106,11 +106,6 @@ protected:
         PlxInjectPointerMove(p.x, p.y);
         Pump();
     }
-    void Key(ULONG vk, const char* text = nullptr, ULONG mods = 0) {
-        PlxInjectKey(vk, text, mods, TRUE);
-        PlxInjectKey(vk, text, mods, FALSE);
-        Pump();
-    }
     // The row centres of a popup shown at client point (x, y): 2 pixels of border, 20 per item,
     // 8 per separator.
     POINTL PopupRow(LONG x, LONG y, LONG items, LONG separators) {

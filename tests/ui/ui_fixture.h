@@ -111,6 +111,18 @@ protected:
         PlxInjectText(text);
         Pump();
     }
+    // One key pressed and released (text: what it types, if anything), then pumped.
+    void Key(ULONG vk, const char* text = nullptr, ULONG modifiers = 0) {
+        PlxInjectKey(vk, text, modifiers, TRUE);
+        PlxInjectKey(vk, text, modifiers, FALSE);
+        Pump();
+    }
+    static std::string WindowText(HWND h) {
+        std::string text(static_cast<size_t>(WinQueryWindowTextLength(h)) + 1, '\0');
+        const LONG got = WinQueryWindowText(h, static_cast<LONG>(text.size()), text.data());
+        text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        return text;
+    }
 
     UI_Application* app = nullptr;
 };
