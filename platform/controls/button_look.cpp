@@ -54,6 +54,12 @@ char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        c = LowerAscii(c);
+    return text;
+}
+
 char MnemonicKey(const std::string& text) {
     const MnemonicText m = ParseMnemonic(text);
     return m.mnemonic >= 0 ? LowerAscii(m.shown[static_cast<size_t>(m.mnemonic)]) : 0;

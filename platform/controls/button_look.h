@@ -45,6 +45,7 @@ MnemonicText ParseMnemonic(const std::string& text);
 // The mnemonic character, lower-cased (ASCII), or 0.
 char MnemonicKey(const std::string& text);
 char LowerAscii(char c);
+std::string LowerAscii(std::string text);
 
 // Draws `shown` with its baseline at y, underlining character `underline` (-1: none). Disabled
 // text is drawn etched (grey with a white shadow). Transparent background.

@@ -34,6 +34,8 @@ void ClearMessageBoxLog();
 // handles with their texts as shown, without '~').
 HWND ActiveMessageBox();
 std::string ActiveMessageBoxText();
+// A box's text with its line breaks as blanks, as a script may write it on one line.
+std::string LineBreaksAsBlanks(std::string text);
 std::vector<std::pair<HWND, std::string>> ActiveMessageBoxButtons();
 
 // The script steps "check message" and "answer" (registered with the button class).

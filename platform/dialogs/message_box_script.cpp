@@ -15,12 +15,6 @@ using script::ScriptContext;
 using script::Step;
 using script::StepStatus;
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        c = controls::LowerAscii(c);
-    return s;
-}
-
 class CheckMessageStep final : public Step {
 public:
     explicit CheckMessageStep(std::string text) : text_(std::move(text)) {}
@@ -30,11 +24,7 @@ public:
             return StepStatus::Failed;
         }
         const std::string got = ActiveMessageBoxText();
-        std::string flat = got;
-        for (char& c : flat)
-            if (c == '\n')
-                c = ' ';
-        if (got == text_ || flat == text_)
+        if (got == text_ || LineBreaksAsBlanks(got) == text_)
             return StepStatus::Done;
         message = "the message box says \"" + got + "\"";
         return StepStatus::Failed;
@@ -55,7 +45,7 @@ public:
         }
         std::string names;
         for (const auto& [hwnd, text] : ActiveMessageBoxButtons()) {
-            if (Lower(text) != Lower(label_)) {
+            if (controls::LowerAscii(text) != controls::LowerAscii(label_)) {
                 names += (names.empty() ? "" : ", ") + text;
                 continue;
             }
@@ -100,6 +90,13 @@ void RegisterMessageBoxScriptCommands() {
             return std::make_unique<AnswerStep>(args[0]);
         });
     RegisterMessageLikeScriptCommand();
+}
+
+std::string LineBreaksAsBlanks(std::string text) {
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    return text;
 }
 
 } // namespace kova::pm::dialogs

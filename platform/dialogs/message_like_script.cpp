@@ -8,6 +8,7 @@
 //   check no-message
 //       no message box is showing.
 
+#include "platform/controls/button_look.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/script/script.h"
 
@@ -75,13 +76,6 @@ const std::vector<ButtonSetName>& ButtonSets() {
     return sets;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 using script::WindowText;
 
 class MessageLikeStep final : public Step {
@@ -98,11 +92,7 @@ public:
             return StepStatus::Failed;
         }
         const std::string got = ActiveMessageBoxText();
-        std::string flat = got;
-        for (char& c : flat)
-            if (c == '\n')
-                c = ' ';
-        if (!Matches(pattern_, 0, got, 0) && !Matches(pattern_, 0, flat, 0)) {
+        if (!Matches(pattern_, 0, got, 0) && !Matches(pattern_, 0, LineBreaksAsBlanks(got), 0)) {
             message = "the message box says \"" + got + "\"";
             return StepStatus::Failed;
         }
@@ -117,7 +107,7 @@ public:
             std::vector<std::string> shown;
             std::string names;
             for (const auto& [hwnd, text] : ActiveMessageBoxButtons()) {
-                shown.push_back(Lower(text));
+                shown.push_back(controls::LowerAscii(text));
                 names += (names.empty() ? "" : ", ") + text;
             }
             if (shown != *buttons_) {

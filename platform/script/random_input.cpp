@@ -3,6 +3,7 @@
 
 #include "platform/script/random_input.h"
 
+#include "platform/controls/button_look.h"
 #include "platform/controls/menu_internal.h"
 #include "platform/core/trace.h"
 #include "platform/dialogs/message_box.h"
@@ -129,9 +130,7 @@ std::vector<TopWindow> ShowingFrames() {
     return out;
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using controls::LowerAscii;
 
 struct Options {
     uint64_t count = 0;
