@@ -62,6 +62,13 @@ public:
                 Watch(static_cast<UI_MenuItem*>(n->Content()));
         }
     }
+    // Focus-gained events minus focus-lost events: 0 when every highlighted item lost it again.
+    int FocusBalance() const {
+        int balance = 0;
+        for (const std::string& s : log)
+            balance += s.rfind("23 ", 0) == 0 ? 1 : s.rfind("24 ", 0) == 0 ? -1 : 0;
+        return balance;
+    }
     std::vector<std::string> log;
 };
 
@@ -326,10 +333,7 @@ TEST_F(MenuTest, KeyboardChoiceReachesTheItemThenTheOwnerWindow) {
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(bar->Current(), nullptr);
     // Focus events balance: every item that gained the highlight lost it again.
-    int balance = 0;
-    for (const std::string& s : rec.log)
-        balance += s.rfind("23 ", 0) == 0 ? 1 : s.rfind("24 ", 0) == 0 ? -1 : 0;
-    EXPECT_EQ(balance, 0);
+    EXPECT_EQ(rec.FocusBalance(), 0);
 }
 
 TEST_F(MenuTest, PointerChoiceOnTheMenuBar) {
@@ -420,10 +424,7 @@ TEST_F(MenuTest, ChoiceInACascadeOfThePopup) {
     Key(VK_ENTER);
     EXPECT_EQ(rec.log, (Seq{"23 &Add", "24 &Add", "23 Sub1", "24 Sub1", "37 Sub1"}));
     EXPECT_EQ(popup->Current(), nullptr);
-    int balance = 0;
-    for (const std::string& s : rec.log)
-        balance += s.rfind("23 ", 0) == 0 ? 1 : s.rfind("24 ", 0) == 0 ? -1 : 0;
-    EXPECT_EQ(balance, 0);
+    EXPECT_EQ(rec.FocusBalance(), 0);
 }
 
 TEST_F(MenuTest, PopUpAtTheOriginCoversTheTopLeftCorner) {
