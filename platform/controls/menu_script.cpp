@@ -110,6 +110,8 @@ public:
 
     script::StepStatus Perform(script::ScriptContext&, uint64_t, std::string& message) override {
         HWND menu = StartMenu(message);
+        if (!menu)
+            return script::StepStatus::Failed;
         MENUITEM item{};
         for (size_t i = 0; i < path_.size(); ++i) {
             if (!menu) {

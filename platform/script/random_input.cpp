@@ -142,31 +142,6 @@ struct Options {
     int64_t rssGrowth = -1;
 };
 
-// The run in progress, for the check at the program's end.
-struct Progress {
-    bool running = false;
-    uint64_t done = 0;
-    uint64_t count = 0;
-    uint64_t seed = 0;
-};
-Progress& Running() {
-    static Progress progress;
-    return progress;
-}
-
-void CheckAtExit() {
-    const Progress& p = Running();
-    if (!p.running)
-        return;
-    std::fprintf(stderr,
-                 "script: the program ended during the random input, after %llu of %llu actions "
-                 "(seed %llu)\n",
-                 static_cast<unsigned long long>(p.done), static_cast<unsigned long long>(p.count),
-                 static_cast<unsigned long long>(p.seed));
-    std::fflush(stderr);
-    std::_Exit(1);
-}
-
 struct KeyChoice {
     ULONG vk;
     const char* text;
@@ -207,6 +182,11 @@ class RandomInputStep final : public Step {
 public:
     explicit RandomInputStep(Options options) : options_(std::move(options)), random_(0) {}
     bool IsInput() const override { return true; }
+    std::string Progress() const override {
+        return "during the random input, after " + std::to_string(done_) + " of " +
+               std::to_string(options_.count) + " actions (seed " + std::to_string(options_.seed) +
+               ")";
+    }
 
     StepStatus Perform(ScriptContext& context, uint64_t, std::string& message) override {
         if (!started_)
@@ -234,7 +214,6 @@ public:
               static_cast<unsigned long long>(options_.count));
         Act(context);
         ++done_;
-        Running().done = done_;
         // Gaps from quick (double clicks, typing) to slow.
         context.backend().AdvanceClock(static_cast<uint64_t>(random_.Between(20, 700)));
         return StepStatus::CallAgain;
@@ -247,13 +226,6 @@ private:
         done_ = 0;
         warmUp_ = options_.warmUp != UINT64_MAX ? options_.warmUp
                                                 : std::min<uint64_t>(options_.count / 10, 10000);
-        Progress& p = Running();
-        p = {true, 0, options_.count, options_.seed};
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            std::atexit(CheckAtExit);
-        }
     }
 
     // One move towards the calm state; false when it is reached.
@@ -281,7 +253,6 @@ private:
     }
 
     StepStatus Finish(ScriptContext& context, std::string& message) {
-        Running().running = false;
         started_ = false;
         if (!sampled_)
             SampleWarmUp();

@@ -139,6 +139,11 @@ bool ParseScript(const std::string& text, std::vector<ParsedStep>& steps, std::s
             error = std::to_string(lineNo) + ": " + name + ": " + why;
             return false;
         }
+        if (!steps.empty() && steps.back().step->ExpectsEnd()) {
+            error = std::to_string(lineNo) + ": nothing can follow \"expect end\" (line " +
+                    std::to_string(steps.back().line) + ")";
+            return false;
+        }
         steps.push_back({lineNo, Trim(line), std::move(step)});
         if (end == text.size())
             break;

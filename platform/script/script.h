@@ -55,6 +55,12 @@ public:
     virtual StepStatus Perform(ScriptContext& context, uint64_t deadline, std::string& message) = 0;
     // Input steps are spaced out on the clock (see ScriptContext::kStepGap).
     virtual bool IsInput() const { return false; }
+    // True for the step that is performed by the program ending (`expect end`): nothing may
+    // follow it.
+    virtual bool ExpectsEnd() const { return false; }
+    // How far a step that runs over many waits has come, for the report when the program ends
+    // during it ("after 10 of 100 actions"); empty: nothing to add.
+    virtual std::string Progress() const { return {}; }
 };
 
 // Makes a step from the words after the command (for "check ..." commands, after the second

@@ -6,7 +6,9 @@
 #include "platform/pm_win.h"
 #include "platform/script/script.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -527,6 +529,17 @@ private:
     uint32_t colour_;
 };
 
+// Performed by the program ending here; reached while the program still waits for input, it
+// fails.
+class ExpectEndStep final : public Step {
+public:
+    StepStatus Perform(ScriptContext&, uint64_t, std::string& message) override {
+        message = "the program did not end: it is waiting for input";
+        return StepStatus::Failed;
+    }
+    bool ExpectsEnd() const override { return true; }
+};
+
 class SnapshotStep final : public Step {
 public:
     explicit SnapshotStep(std::string path) : path_(std::move(path)) {}
@@ -711,13 +724,24 @@ void RegisterBuiltinScriptCommands() {
             std::string hex = args[2];
             if (!hex.empty() && hex[0] == '#')
                 hex.erase(0, 1);
-            char* end = nullptr;
-            const unsigned long colour = std::strtoul(hex.c_str(), &end, 16);
-            if (hex.size() != 6 || *end != '\0') {
+            const bool digits = hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) {
+                                    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                                });
+            if (!digits) {
                 error = "the colour is six hexadecimal digits RRGGBB";
                 return nullptr;
             }
-            return std::make_unique<CheckPixelStep>(POINTL{x, y}, static_cast<uint32_t>(colour));
+            const auto colour = static_cast<uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
+            return std::make_unique<CheckPixelStep>(POINTL{x, y}, colour);
+        });
+    RegisterScriptCommand(
+        "expect",
+        [](const std::vector<std::string>& args, std::string& error) -> std::unique_ptr<Step> {
+            if (args.size() != 1 || args[0] != "end") {
+                error = "write \"expect end\"";
+                return nullptr;
+            }
+            return std::make_unique<ExpectEndStep>();
         });
     RegisterScriptCommand(
         "snapshot",

@@ -76,6 +76,31 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"menu \"Help\" \"More\"\n", "opened no sub-menu"},
                       FailureCase{"check menu \"One\" \"Feb\" checked\n", "not checked"}));
 
+// A window without a menu bar is active (a message box, a dialog): every menu step fails with a
+// message instead of reaching for an item before the path's first.
+TEST_F(MenuScriptTest, StepsFailWhenTheActiveWindowHasNoMenuBar) {
+    const char* const steps[] = {"check menu \"One\" present\n", "check menu \"One\" absent\n",
+                                 "check menu \"One\" \"Feb\" enabled\n", "menu \"One\" \"Feb\"\n"};
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        // A failed script ends the session's input for good: a fresh session per step.
+        TearDown();
+        SetUp();
+        ULONG flags = FCF_TITLEBAR | FCF_SYSMENU;
+        HWND plainClient = 0;
+        const HWND plain = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "Recorder", "Plain Frame", 0,
+                                              0, 43, &plainClient);
+        ASSERT_NE(plain, 0u);
+        ASSERT_TRUE(WinSetWindowPos(plain, HWND_TOP, 50, 50, 200, 100,
+                                    SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE));
+        Run(step);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].find("the active window has no menu bar"), std::string::npos)
+            << failures[0];
+        failures.clear();
+    }
+}
+
 TEST_F(MenuScriptTest, BadArgumentsAreRefused) {
     std::string error;
     std::vector<script::ParsedStep> steps;

@@ -219,8 +219,10 @@ TEST(ScriptDeathTest, AScriptThatCannotRunEndsTheProgramWithStatusTwo) {
         std::string path;
         std::string message;
     };
+    const std::string folder = std::filesystem::temp_directory_path().string();
     const Case cases[] = {
         {"/nonexistent/tour.kvs", "script /nonexistent/tour.kvs: cannot be read"},
+        {folder, "script " + folder + ": cannot be read: Is a directory"},
         {bad, "script script_core_bad.kvs:2: click: a position needs X and Y"},
     };
     for (const Case& c : cases) {
@@ -234,6 +236,41 @@ TEST(ScriptDeathTest, AScriptThatCannotRunEndsTheProgramWithStatusTwo) {
         EXPECT_EXIT(run(), ::testing::ExitedWithCode(2), c.message);
     }
     std::filesystem::remove(bad);
+}
+
+// A program that ends before its script's last step fails the run, naming the first step not
+// performed; `expect end` is the step that the program's end performs.
+TEST(ScriptDeathTest, TheProgramsEndIsPartOfTheRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        const char* text;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"script_core_early.kvs", "key esc\ncheck window \"Main\"\n", 1,
+         "script script_core_early.kvs:2: step 2 \"check window \"Main\"\" was not performed: "
+         "the program ended"},
+        {"script_core_end.kvs", "key esc\nexpect end\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(c.name);
+            out << c.text;
+        }
+        const auto run = [&c] {
+            setenv("KOVA_DISPLAY", "headless", 1);
+            setenv("KOVA_SCRIPT", c.name, 1);
+            display::CloseDisplay();
+            display::Backend* b = display::OpenDisplay();
+            display::Event e;
+            b->WaitEvent(e, display::kNoDeadline); // the program takes one key, then ends
+            std::exit(0);
+        };
+        EXPECT_EXIT(run(), ::testing::ExitedWithCode(c.status), c.message);
+        std::filesystem::remove(c.name);
+    }
 }
 
 } // namespace

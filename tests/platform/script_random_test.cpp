@@ -139,6 +139,7 @@ protected:
         while (WinGetMsg(hab, &q, 0, 0, 0))
             WinDispatchMsg(hab, &q);
         finished = r->Finished();
+        endReport = r->EndReport();
         script::DetachScript();
         return failure;
     }
@@ -151,6 +152,7 @@ protected:
 
     HWND frame = 0, client = 0;
     bool finished = false;
+    std::string endReport;
 };
 
 TEST_F(ScriptRandomTest, ManyActionsReachTheProgramAndNeverWhatIsAvoided) {
@@ -173,6 +175,23 @@ TEST_F(ScriptRandomTest, ManyActionsReachTheProgramAndNeverWhatIsAvoided) {
     EXPECT_GT(s.hellos, 3);
     EXPECT_NE(err.find("random input: 3000 actions (seed 11)"), std::string::npos) << err;
     EXPECT_NE(err.find("message boxes answered"), std::string::npos) << err;
+}
+
+// Without "avoid", the random input soon chooses Quit and the program ends: the run is not
+// complete, and the report says how far it came.
+TEST_F(ScriptRandomTest, AProgramThatEndsDuringTheRunFailsWithItsProgress) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run("random 100000 seed 2 keep \"Random Frame\"\n"), "");
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(State().quitChosen || State().exitChosen);
+    EXPECT_EQ(endReport.rfind("script random.kvs:1: step 1 \"random 100000 seed 2 keep \"Random "
+                              "Frame\"\" was not completed: the program ended during the random "
+                              "input, after ",
+                              0),
+              0u)
+        << endReport;
+    EXPECT_NE(endReport.find(" of 100000 actions (seed 2)"), std::string::npos) << endReport;
 }
 
 TEST_F(ScriptRandomTest, TheSameSeedGivesTheSameRun) {

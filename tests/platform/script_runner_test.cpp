@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,12 @@ TEST(ScriptParser, NamesTheLineOfEveryMistake) {
         {"wheel 1 1 0\n", "1: wheel: the number of notches"},
         {"check pixel 1 1 red\n", "1: check pixel: the colour is six hexadecimal digits"},
         {"snapshot\n", "1: snapshot: one file name is needed"},
+        {"check pixel 1 1 -00001\n", "1: check pixel: the colour is six hexadecimal digits"},
+        {"check pixel 1 1 +FFFFF\n", "1: check pixel: the colour is six hexadecimal digits"},
+        {"expect\n", "1: expect: write \"expect end\""},
+        {"expect quit\n", "1: expect: write \"expect end\""},
+        {"move 1 1\nexpect end\n\n# done\nclick 1 1\n",
+         "5: nothing can follow \"expect end\" (line 2)"},
         {"move 1 1\nmove 1 \"open\n", "2: a quoted text is not closed"},
     };
     for (const Case& c : cases) {
@@ -389,6 +396,85 @@ TEST_F(ScriptTest, ModulesAddTheirOwnCommands) {
               std::string::npos);
 }
 
+// The program ends after `waits` waits for input: what the run says of that end.
+struct EndCase {
+    const char* script;
+    int waits;
+    const char* report;  // empty: every step was performed
+    const char* failure; // empty: no step failed
+};
+
+TEST_F(ScriptTest, ARunPassesOnlyWhenEveryStepWasPerformed) {
+    const EndCase cases[] = {
+        {"click 1 1\nclick 2 2\n", 100, "", ""},
+        {"click 1 1\nclick 2 2\n", 1,
+         "script test.kvs:2: step 2 \"click 2 2\" was not performed: the program ended", ""},
+        {"click 1 1\nexpect end\n", 2, "", ""},
+        {"click 1 1\nexpect end\n", 100, "",
+         "step 2 \"expect end\" failed: the program did not end: it is waiting for input"},
+        {"wait 1000\nclick 1 1\n", 1,
+         "script test.kvs:1: step 1 \"wait 1000\" was not completed: the program ended", ""},
+        {"check window \"gone\"\nclick 1 1\n", 100, "", "no showing window has the text"},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        Loop loop;
+        loop.timerPeriod = 100;
+        ASSERT_TRUE(loop.Attach(c.script));
+        loop.Run(c.waits);
+        EXPECT_EQ(loop.runner->EndReport(), c.report);
+        if (!*c.failure) {
+            EXPECT_TRUE(loop.failures.empty()) << loop.failures.front();
+        } else {
+            ASSERT_EQ(loop.failures.size(), 1u);
+            EXPECT_NE(loop.failures[0].find(c.failure), std::string::npos) << loop.failures[0];
+        }
+    }
+}
+
+// Steps that go wrong inside: a step that makes the program wait for input (a modal loop opened
+// while the step runs) and a step that raises an error fail by name instead of hanging or
+// ending the program.
+TEST_F(ScriptTest, AStepThatWaitsForInputOrRaisesFails) {
+    struct NestedWaitStep : Step {
+        StepStatus Perform(ScriptContext& context, uint64_t, std::string&) override {
+            Event e;
+            context.backend().WaitEvent(e, kNoDeadline);
+            return StepStatus::Done;
+        }
+    };
+    struct ThrowingStep : Step {
+        StepStatus Perform(ScriptContext&, uint64_t, std::string&) override {
+            throw std::length_error("basic_string::_M_create");
+        }
+    };
+    RegisterScriptCommand(
+        "nested-wait", [](const std::vector<std::string>&, std::string&) -> std::unique_ptr<Step> {
+            return std::make_unique<NestedWaitStep>();
+        });
+    RegisterScriptCommand(
+        "throw", [](const std::vector<std::string>&, std::string&) -> std::unique_ptr<Step> {
+            return std::make_unique<ThrowingStep>();
+        });
+    const std::pair<const char*, const char*> cases[] = {
+        {"nested-wait\nclick 1 1\n",
+         "step 1 \"nested-wait\" failed: the program waited for input while the step was being "
+         "performed"},
+        {"throw\nclick 1 1\n",
+         "step 1 \"throw\" failed: the step could not be performed: basic_string::_M_create"},
+    };
+    for (const auto& [script, failure] : cases) {
+        SCOPED_TRACE(script);
+        Loop loop;
+        ASSERT_TRUE(loop.Attach(script));
+        loop.Run();
+        ASSERT_EQ(loop.failures.size(), 1u);
+        EXPECT_NE(loop.failures[0].find(failure), std::string::npos) << loop.failures[0];
+        EXPECT_TRUE(loop.seen.empty());          // the click after it never came
+        EXPECT_EQ(loop.runner->EndReport(), ""); // the failure has been told already
+    }
+}
+
 TEST_F(ScriptTest, DetachingStopsTheScript) {
     Loop loop;
     ASSERT_TRUE(loop.Attach("click 1 1\n"));
@@ -422,7 +508,7 @@ TEST_F(ScriptTest, MissingScriptFileIsReported) {
     HeadlessBackend backend(SIZEL{10, 10}, 96, true);
     std::string error;
     EXPECT_FALSE(AttachScriptFile(backend, "/nonexistent/tour.kvs", &error));
-    EXPECT_EQ(error, "script /nonexistent/tour.kvs: cannot be read");
+    EXPECT_EQ(error, "script /nonexistent/tour.kvs: cannot be read: No such file or directory");
     EXPECT_FALSE(backend.HasIdleHook());
 }
 
