@@ -124,7 +124,8 @@ public:
             std::vector<LONG> got;
             for (LONG i = LIT_FIRST;;) {
                 i = LONGFROMMP(WinSendMsg(lb, LM_QUERYSELECTION, MPFROMLONG(i), 0));
-                if (i == LIT_NONE)
+                // The walk goes forward only, so it ends whatever the list box answers.
+                if (i == LIT_NONE || (!got.empty() && i <= got.back()))
                     break;
                 got.push_back(i);
             }

@@ -12,6 +12,8 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/script/script.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,39 +29,69 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Backtracking match; patterns are short, texts are message boxes.
-bool Matches(const std::string& p, size_t pi, const std::string& t, size_t ti) {
-    while (pi < p.size()) {
-        const char c = p[pi];
-        if (c == '*') {
-            for (size_t k = ti; k <= t.size(); ++k)
-                if (Matches(p, pi + 1, t, k))
-                    return true;
-            return false;
-        }
-        if (c == '#') {
-            size_t k = ti;
-            if (k < t.size() && t[k] == '-')
-                ++k;
-            const size_t digits = k;
-            while (k < t.size() && IsDigit(t[k]))
-                ++k;
-            if (k == digits)
-                return false;
-            // An integer is taken whole: "12" never matches '#' as "1" followed by "2".
-            ti = k;
-            ++pi;
-            continue;
-        }
-        char literal = c;
-        if (c == '\\' && pi + 1 < p.size())
-            literal = p[++pi];
-        if (ti >= t.size() || t[ti] != literal)
-            return false;
-        ++pi;
-        ++ti;
+// One element of a pattern: a literal character, '*' (any text) or '#' (an integer).
+struct PatternToken {
+    enum Kind : uint8_t { Literal, AnyText, Integer } kind;
+    char literal;
+};
+
+std::vector<PatternToken> Tokens(const std::string& p) {
+    std::vector<PatternToken> out;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == '*')
+            out.push_back({PatternToken::AnyText, 0});
+        else if (p[i] == '#')
+            out.push_back({PatternToken::Integer, 0});
+        else if (p[i] == '\\' && i + 1 < p.size())
+            out.push_back({PatternToken::Literal, p[++i]});
+        else
+            out.push_back({PatternToken::Literal, p[i]});
     }
-    return ti == t.size();
+    return out;
+}
+
+// Walks the pattern once, keeping the set of text positions reachable so far: time grows with
+// the pattern's length times the text's, whatever the stars (a backtracking match is
+// exponential in them).
+bool Matches(const std::string& pattern, const std::string& t) {
+    std::vector<char> at(t.size() + 1, 0), next(t.size() + 1, 0);
+    at[0] = 1;
+    for (const PatternToken& token : Tokens(pattern)) {
+        std::fill(next.begin(), next.end(), 0);
+        bool any = false;
+        size_t first = t.size() + 1;
+        for (size_t ti = 0; ti <= t.size(); ++ti) {
+            if (!at[ti])
+                continue;
+            switch (token.kind) {
+            case PatternToken::AnyText:
+                first = std::min(first, ti);
+                break;
+            case PatternToken::Integer: {
+                size_t k = ti;
+                if (k < t.size() && t[k] == '-')
+                    ++k;
+                const size_t digits = k;
+                while (k < t.size() && IsDigit(t[k]))
+                    ++k;
+                // An integer is taken whole: "12" never matches '#' as "1" followed by "2".
+                if (k > digits)
+                    next[k] = any = 1;
+                break;
+            }
+            case PatternToken::Literal:
+                if (ti < t.size() && t[ti] == token.literal)
+                    next[ti + 1] = any = 1;
+                break;
+            }
+        }
+        for (size_t ti = first; ti <= t.size(); ++ti)
+            next[ti] = any = 1;
+        if (!any)
+            return false;
+        at.swap(next);
+    }
+    return at[t.size()] != 0;
 }
 
 // The button labels of each buttons word, in the box's order.
@@ -92,7 +124,7 @@ public:
             return StepStatus::Failed;
         }
         const std::string got = ActiveMessageBoxText();
-        if (!Matches(pattern_, 0, got, 0) && !Matches(pattern_, 0, LineBreaksAsBlanks(got), 0)) {
+        if (!Matches(pattern_, got) && !Matches(pattern_, LineBreaksAsBlanks(got))) {
             message = "the message box says \"" + got + "\"";
             return StepStatus::Failed;
         }

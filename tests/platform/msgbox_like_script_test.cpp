@@ -82,7 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
         LikeCase{"check message-like \"Cost \\\\# #\"", "Cost 4 5", "", kInfo, false},
         LikeCase{"check message-like \"Text\" buttons okcancel", "Text", "", kInfo, false},
         LikeCase{"check message-like \"Text\" buttons okcancel", "Text", "", MB_OKCANCEL, true},
-        LikeCase{"check no-message", "Text", "", kInfo, false}));
+        LikeCase{"check no-message", "Text", "", kInfo, false},
+        // Many stars against a long text that almost matches: answered at once (trying every
+        // split of the text among the stars would not end in any useful time).
+        LikeCase{"check message-like \"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*!\"",
+                 "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa?",
+                 "", kInfo, false},
+        LikeCase{"check message-like \"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*?\"",
+                 "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa?",
+                 "", kInfo, true},
+        LikeCase{"check message-like \"#*#\"", "12 and 34", "", kInfo, true},
+        LikeCase{"check message-like \"#\"", "-", "", kInfo, false}));
 
 TEST_F(MessageLikeTest, BadArgumentsAreParseErrors) {
     std::vector<ParsedStep> parsed;
