@@ -577,11 +577,16 @@ long CL_SlottedFile::AllocateRecord() {
     Slot slot;
     if (FindSlot(slot)) {
         const long candidate = HandleOf(slot.index, slot.slot);
-        // The record's bytes are not written, but the file reaches past them so the new record
-        // reads back (as zeros) at once.
-        const int64_t end = RecordOffset(candidate) + recordLength;
+        // The new record reads as zeros: the bytes of a reused place (a deleted record's) are
+        // cleared before the maps make it visible, and the file reaches past a fresh one.
+        const int64_t at = RecordOffset(candidate);
+        const int64_t end = at + recordLength;
         const long size = stream->Size();
         bool ok = size >= 0;
+        if (ok && at < size && !WriteZeros(at, std::min<int64_t>(end, size) - at)) {
+            IOError("AllocateRecord", candidate);
+            ok = false;
+        }
         if (ok && end > size && !stream->ChangeSize(static_cast<long>(end))) {
             IOError("AllocateRecord", candidate);
             ok = false;
@@ -591,6 +596,18 @@ long CL_SlottedFile::AllocateRecord() {
     }
     NotifyClients();
     return h;
+}
+
+bool CL_SlottedFile::WriteZeros(int64_t offset, int64_t n) {
+    static const unsigned char zeros[4096] = {};
+    while (n > 0) {
+        const long k = static_cast<long>(std::min<int64_t>(n, sizeof zeros));
+        if (!WriteAt(offset, zeros, k))
+            return false;
+        offset += k;
+        n -= k;
+    }
+    return true;
 }
 
 long CL_SlottedFile::AddRecord(const unsigned char* data) {

@@ -168,6 +168,8 @@ private:
     // Makes the slot allocated on disk (block map, then header) and in the working header.
     bool CommitSlot(const Slot& slot);
     long HandleOf(long index, long slot) const;
+    // Writes n zero bytes at a byte position, a bounded piece at a time.
+    bool WriteZeros(int64_t offset, int64_t n);
     bool ReadRecord(long handle, unsigned char* buffer);
     // The first record at or after `index` (after `slot` within that index; -1 for none);
     // 0 when there is none, -1 after a map read failure (reported with `blockText`).

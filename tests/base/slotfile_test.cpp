@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,8 @@ constexpr long kL = 16;
 // A record whose bytes name a number, so every record of a test can be told apart.
 std::vector<unsigned char> Record(long tag, long length = kL) {
     std::vector<unsigned char> r(static_cast<size_t>(length), 0);
-    std::snprintf(reinterpret_cast<char*>(r.data()), r.size(), "rec%ld", tag);
+    const std::string text = "rec" + std::to_string(tag);
+    std::memcpy(r.data(), text.data(), std::min(text.size(), r.size() - 1));
     return r;
 }
 
@@ -222,6 +224,24 @@ TEST_F(SlottedFileTest, AllocatedRecordsReadAsZerosAndModifyWrites) {
     EXPECT_EQ(f.AddRecord(Record(8).data()), 0);
     EXPECT_FALSE(f.DeleteRecord(h));
     EXPECT_EQ(f.SlotsAllocated(), 1);
+}
+
+TEST_F(SlottedFileTest, AReusedSlotReadsAsZerosWhenAllocated) {
+    struct Case {
+        const char* name;
+        long added;
+        long deleted;
+    } cases[] = {{"direct", 10, 0x40050005}, {"block", 4100, 0x50000001}};
+    for (const Case& c : cases) {
+        CL_PrivateSlottedFile f(path.c_str(), kL, 0, true);
+        for (long i = 0; i < c.added; ++i)
+            f.AddRecord(Record(i).data());
+        ASSERT_TRUE(f.DeleteRecord(c.deleted)) << c.name;
+        ASSERT_EQ(f.AllocateRecord(), c.deleted) << c.name;
+        std::vector<unsigned char> buf(kL, 0xEE);
+        ASSERT_TRUE(f.RetrieveRecord(c.deleted, buf.data())) << c.name;
+        EXPECT_EQ(buf, std::vector<unsigned char>(kL, 0)) << c.name;
+    }
 }
 
 TEST_F(SlottedFileTest, AShortReadIsReportedOnlyWhenAsked) {
