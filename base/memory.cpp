@@ -114,6 +114,14 @@ bool OnLiveList(BlockRecord* r) {
     return r->older != 0 || r->newer != 0 || oldest == self;
 }
 
+// Fills a block about to be freed, so that a dangling pointer reads 0x03 rather than the old
+// bytes. The block is freed right after, so the optimiser takes a plain fill for a dead store
+// and drops it; the empty asm that may read the memory keeps it.
+void FillReleased(char* raw, std::size_t n) {
+    std::memset(raw, 0x03, n);
+    asm volatile("" : : "r"(raw) : "memory");
+}
+
 void Release(void* p, std::size_t align) {
     if (p == nullptr)
         return;
@@ -135,7 +143,7 @@ void Release(void* p, std::size_t align) {
             newer->older = r->older;
         else
             newest = r->older;
-        std::memset(raw, 0x03, header + r->size);
+        FillReleased(raw, header + r->size);
     }
     std::free(raw);
     ++allocationCounter;

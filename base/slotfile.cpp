@@ -179,7 +179,7 @@ bool CL_SlottedFile::ReadSlotMap(long index, SlotMap& map) {
         return false;
     map.words.resize(kBlockWords);
     for (long w = 0; w < kBlockWords; ++w)
-        map.words[w] = GetInt32(bytes.data() + 12 + 4 * w);
+        map.words[w] = GetInt32(bytes.data() + 12 + 4 * w) & HeldBits(index, w);
     return true;
 }
 
@@ -361,13 +361,12 @@ bool CL_SlottedFile::IsValid(long handle) {
     // one left by a process that died.
     if (!header->usedMap.Includes(index))
         return false;
-    const int64_t p = IndexStart(index);
-    unsigned char word[4];
-    if (p < 0 || !ReadAt(p + 12 + 4 * (slot / 32), word, 4)) {
+    uint32_t word = 0;
+    if (!ReadBlockWords(index, slot / 32, 1, &word)) {
         IOError("IsValid: block map read", handle);
         return false;
     }
-    return ((GetInt32(word) >> (slot % 32)) & 1u) != 0;
+    return ((word >> (slot % 32)) & 1u) != 0;
 }
 
 long CL_SlottedFile::SlotsAllocated() {
@@ -440,6 +439,7 @@ bool CL_SlottedFile::CommitSlot(const Slot& slot) {
             }
             block.members = 1;
             block.lowFree = 0;
+            block.held = kBlockSlots;
         } else {
             if (!WriteBlockWord(i, slot.slot / 32, slot.word)) {
                 IOError("_GetSlot: block_map write back", 0);
@@ -495,8 +495,19 @@ bool CL_SlottedFile::ReadBlockWords(long index, long first, long n, uint32_t* ou
     if (p < 0 || n > kChunkWords || !ReadAt(p + 12 + 4 * first, bytes, 4 * n))
         return false;
     for (long w = 0; w < n; ++w)
-        out[w] = GetInt32(bytes + 4 * w);
+        out[w] = GetInt32(bytes + 4 * w) & HeldBits(index, first + w);
     return true;
+}
+
+uint32_t CL_SlottedFile::HeldBits(long index, long w) const {
+    if (blocks.empty() || index < kDirect)
+        return ~0u;
+    const long held = blocks[static_cast<size_t>(index - kDirect)].held;
+    if (held >= 32 * (w + 1))
+        return ~0u;
+    if (held <= 32 * w)
+        return 0;
+    return (1u << (held % 32)) - 1;
 }
 
 long CL_SlottedFile::FindFreeSlot(long index, uint32_t& word) {
@@ -550,7 +561,12 @@ bool CL_SlottedFile::WriteBlockWord(long index, long w, uint32_t value) {
     PutInt32(word, value);
     if (!WriteAt(p + 12 + 4 * w, word, 4))
         return false;
-    Block(index).countStale = true;
+    BlockState& block = Block(index);
+    block.countStale = true;
+    // The value came from the word as read, through HeldBits: on disk it now names no record
+    // beyond the file's end either.
+    if (w == block.held / 32)
+        block.held = static_cast<int32_t>(32 * (w + 1));
     return true;
 }
 
@@ -577,11 +593,16 @@ long CL_SlottedFile::AllocateRecord() {
     Slot slot;
     if (FindSlot(slot)) {
         const long candidate = HandleOf(slot.index, slot.slot);
-        // The record's bytes are not written, but the file reaches past them so the new record
-        // reads back (as zeros) at once.
-        const int64_t end = RecordOffset(candidate) + recordLength;
+        // The new record reads as zeros: the bytes of a reused place (a deleted record's) are
+        // cleared before the maps make it visible, and the file reaches past a fresh one.
+        const int64_t at = RecordOffset(candidate);
+        const int64_t end = at + recordLength;
         const long size = stream->Size();
         bool ok = size >= 0;
+        if (ok && at < size && !WriteZeros(at, std::min<int64_t>(end, size) - at)) {
+            IOError("AllocateRecord", candidate);
+            ok = false;
+        }
         if (ok && end > size && !stream->ChangeSize(static_cast<long>(end))) {
             IOError("AllocateRecord", candidate);
             ok = false;
@@ -591,6 +612,18 @@ long CL_SlottedFile::AllocateRecord() {
     }
     NotifyClients();
     return h;
+}
+
+bool CL_SlottedFile::WriteZeros(int64_t offset, int64_t n) {
+    static const unsigned char zeros[4096] = {};
+    while (n > 0) {
+        const long k = static_cast<long>(std::min<int64_t>(n, sizeof zeros));
+        if (!WriteAt(offset, zeros, k))
+            return false;
+        offset += k;
+        n -= k;
+    }
+    return true;
 }
 
 long CL_SlottedFile::AddRecord(const unsigned char* data) {
@@ -865,18 +898,34 @@ bool CL_PrivateSlottedFile::Create(long length, short userLength) {
 }
 
 void CL_PrivateSlottedFile::Reconcile() {
+    // A map bit whose record would end beyond the end of the file (one cut short, or a damaged
+    // header) names no record: the place counts as free, so the count, the walks and IsValid
+    // agree on the records the file holds, and a record added there later is whole.
+    const long length = stream->Size();
+    const int64_t size = length >= 0 ? length : kLimit;
     int32_t count = 0;
     bool changed = false;
     for (long i = 0; i < kIndices; ++i) {
-        const bool used = header->usedMap.Includes(i);
+        bool used = header->usedMap.Includes(i);
         bool full = header->fullMap.Includes(i);
         if (i < kDirect) {
+            const int64_t at = IndexStart(i);
+            if (used && (at < 0 || at + recordLength > size))
+                header->usedMap.Remove(i), used = false, changed = true;
             if (full != used)
                 changed = true, used ? header->fullMap.Add(i) : header->fullMap.Remove(i);
             count += used ? 1 : 0;
             continue;
         }
         SlotMap map;
+        if (used) {
+            const int64_t p = IndexStart(i);
+            const int64_t first = p + BlockMapSize();
+            Block(i).held = static_cast<int32_t>(
+                p < 0 || size < first
+                    ? 0
+                    : std::min<int64_t>(kBlockSlots, (size - first) / recordLength));
+        }
         bool keep = used && ReadSlotMap(i, map) && !map.IsEmpty();
         if (keep)
             LearnBlock(i, map);

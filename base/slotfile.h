@@ -16,7 +16,9 @@
 //
 // The header on disk is kept current by every changing operation, each of which writes its
 // record data before the map bits that make it visible, so a process that dies at any point
-// leaves a file that opens with every record whose operation had returned.
+// leaves a file that opens with every record whose operation had returned. A damaged file (cut
+// short, or with maps that name places beyond its end) opens with the records its length holds:
+// the places beyond the end count as free.
 
 #include <cstdint>
 #include <vector>
@@ -121,11 +123,16 @@ protected:
         int32_t members = -1;
         int32_t lowFree = 0;
         bool countStale = false; // the member count on disk lags behind `members`
+        // Slots whose records lay within the file when it was opened: the map bits from here on
+        // (on disk from a file cut short) name no record and read as clear.
+        int32_t held = 65536;
     };
     BlockState& Block(long index);
     bool KnowBlock(long index);
     void LearnBlock(long index, const SlotMap& map);
     bool ReadBlockWords(long index, long first, long n, uint32_t* out);
+    // The bits of word w of a block's map that may name records (see BlockState::held).
+    uint32_t HeldBits(long index, long w) const;
     // The block's lowest free slot and the word holding it; -1 when full, -2 on a read failure.
     long FindFreeSlot(long index, uint32_t& word);
     // The block's first member after `slot`; -1 when none, -2 on a read failure.
@@ -168,6 +175,8 @@ private:
     // Makes the slot allocated on disk (block map, then header) and in the working header.
     bool CommitSlot(const Slot& slot);
     long HandleOf(long index, long slot) const;
+    // Writes n zero bytes at a byte position, a bounded piece at a time.
+    bool WriteZeros(int64_t offset, int64_t n);
     bool ReadRecord(long handle, unsigned char* buffer);
     // The first record at or after `index` (after `slot` within that index; -1 for none);
     // 0 when there is none, -1 after a map read failure (reported with `blockText`).
@@ -196,7 +205,8 @@ private:
     // Drops the working header: every later operation fails cleanly.
     bool Fail();
     // Brings the working header in line with the block maps on disk (after a process died
-    // between writing a block map and the header).
+    // between writing a block map and the header) and with the file's length (a damaged file
+    // whose maps name records beyond its end).
     void Reconcile();
 
     CL_BinaryFile* ownFile = nullptr;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,7 +32,8 @@ constexpr long kL = 16;
 // A record whose bytes name a number, so every record of a test can be told apart.
 std::vector<unsigned char> Record(long tag, long length = kL) {
     std::vector<unsigned char> r(static_cast<size_t>(length), 0);
-    std::snprintf(reinterpret_cast<char*>(r.data()), r.size(), "rec%ld", tag);
+    const std::string text = "rec" + std::to_string(tag);
+    std::memcpy(r.data(), text.data(), std::min(text.size(), r.size() - 1));
     return r;
 }
 
@@ -224,27 +228,119 @@ TEST_F(SlottedFileTest, AllocatedRecordsReadAsZerosAndModifyWrites) {
     EXPECT_EQ(f.SlotsAllocated(), 1);
 }
 
-TEST_F(SlottedFileTest, AShortReadIsReportedOnlyWhenAsked) {
-    {
+TEST_F(SlottedFileTest, AReusedSlotReadsAsZerosWhenAllocated) {
+    struct Case {
+        const char* name;
+        long added;
+        long deleted;
+    } cases[] = {{"direct", 10, 0x40050005}, {"block", 4100, 0x50000001}};
+    for (const Case& c : cases) {
         CL_PrivateSlottedFile f(path.c_str(), kL, 0, true);
-        for (long i = 0; i < 6; ++i)
+        for (long i = 0; i < c.added; ++i)
             f.AddRecord(Record(i).data());
+        ASSERT_TRUE(f.DeleteRecord(c.deleted)) << c.name;
+        ASSERT_EQ(f.AllocateRecord(), c.deleted) << c.name;
+        std::vector<unsigned char> buf(kL, 0xEE);
+        ASSERT_TRUE(f.RetrieveRecord(c.deleted, buf.data())) << c.name;
+        EXPECT_EQ(buf, std::vector<unsigned char>(kL, 0)) << c.name;
     }
-    ASSERT_EQ(truncate(path.c_str(), 4130 + 5 * kL + 3), 0);
-    std::vector<unsigned char> buf(kL);
-    {
+}
+
+TEST_F(SlottedFileTest, AShortReadIsReportedOnlyWhenAsked) {
+    // The file is cut short while open, so record 5 is still in the maps but reads short (a file
+    // cut before the open does not hold it at all).
+    for (const bool report : {true, false}) {
+        {
+            CL_PrivateSlottedFile f(path.c_str(), kL, 0, true);
+            for (long i = 0; i < 6; ++i)
+                f.AddRecord(Record(i).data());
+        }
+        std::vector<unsigned char> buf(kL);
         Reports reports;
-        CL_PrivateSlottedFile f(path.c_str(), true);
+        CL_PrivateSlottedFile f(path.c_str(), report);
+        ASSERT_EQ(truncate(path.c_str(), 4130 + 5 * kL + 3), 0);
         EXPECT_FALSE(f.RetrieveRecord(0x40050005, buf.data()));
+        if (!report) {
+            EXPECT_EQ(reports.Count(), 0u);
+            continue;
+        }
         ASSERT_EQ(reports.Count(), 1u);
         EXPECT_EQ(reports.Last(),
                   "CL_SlottedFile::RetrieveRecord: record read failed: handle 1074069509:I/O "
                   "error ");
     }
-    Reports quiet;
-    CL_PrivateSlottedFile f(path.c_str(), false);
-    EXPECT_FALSE(f.RetrieveRecord(0x40050005, buf.data()));
-    EXPECT_EQ(quiet.Count(), 0u);
+}
+
+TEST_F(SlottedFileTest, ADamagedFileOpensWithTheRecordsItsLengthHolds) {
+    const long blockStart = 4130 + 4096 * kL;
+    const long blockRecords = blockStart + 8204;
+    auto cut = [](long size) {
+        return [size](const std::string& p) { return truncate(p.c_str(), size); };
+    };
+    // Overwrites one 32-bit word of the stored header.
+    auto word = [](long at, uint32_t v) {
+        return [at, v](const std::string& p) {
+            const int fd = open(p.c_str(), O_WRONLY);
+            const bool ok = pwrite(fd, &v, 4, at) == 4;
+            close(fd);
+            return ok ? 0 : -1;
+        };
+    };
+    struct Case {
+        const char* name;
+        long added; // records 0, 1, ... in handle order
+        std::function<int(const std::string&)> damage;
+        long held; // the first `held` of them remain
+    } cases[] = {
+        {"cut in a direct record", 4106, cut(4130 + 100 * kL + 5), 100},
+        {"cut after the direct records", 4106, cut(blockStart), 4096},
+        {"cut in a block map", 4106, cut(blockStart + 100), 4096},
+        {"cut in a block's records", 4106, cut(blockRecords + 4 * kL + 3), 4100},
+        {"cut after a block's record", 4106, cut(blockRecords + 7 * kL), 4103},
+        {"count word too large", 4106, word(2, 99999), 4106},
+        {"used map names direct records past the end", 10, word(2082, 0x1FFFFF), 10},
+        {"used map names a block past the end", 10, word(2082 + 4 * 128, 1), 10},
+    };
+    for (const Case& c : cases) {
+        std::vector<long> handles;
+        {
+            CL_PrivateSlottedFile f(path.c_str(), kL, 0, true);
+            for (long i = 0; i < c.added; ++i)
+                handles.push_back(f.AddRecord(Record(i).data()));
+        }
+        ASSERT_EQ(c.damage(path), 0) << c.name;
+        std::map<long, std::string> held;
+        for (long i = 0; i < c.held; ++i)
+            held[handles[i]] = "rec" + std::to_string(i);
+        // Twice: as opened, and reopened after two more records.
+        for (int round = 0; round < 2; ++round) {
+            Reports reports;
+            CL_PrivateSlottedFile f(path.c_str(), true);
+            EXPECT_EQ(f.SlotsAllocated(), static_cast<long>(held.size())) << c.name;
+            EXPECT_EQ(Walk(f), held) << c.name;
+            EXPECT_EQ(Iterate(f), held) << c.name;
+            std::set<long> probes(handles.begin(), handles.end()), valid, heldHandles;
+            std::map<long, std::string> retrieved;
+            std::vector<unsigned char> buf(kL);
+            for (const auto& [h, text] : held)
+                probes.insert(h), heldHandles.insert(h);
+            for (long h : probes) {
+                if (f.IsValid(h))
+                    valid.insert(h);
+                if (f.RetrieveRecord(h, buf.data()))
+                    retrieved[h] = reinterpret_cast<char*>(buf.data());
+            }
+            EXPECT_EQ(valid, heldHandles) << c.name;
+            EXPECT_EQ(retrieved, held) << c.name;
+            EXPECT_EQ(reports.Count(), 0u) << c.name << ": " << reports.Last();
+            if (round == 0)
+                for (long tag : {900, 901}) {
+                    const long h = f.AddRecord(Record(tag).data());
+                    ASSERT_NE(h, 0) << c.name;
+                    held[h] = "rec" + std::to_string(tag);
+                }
+        }
+    }
 }
 
 TEST_F(SlottedFileTest, FilesThatAreNotSlottedFilesAreRefusedAndLeftAlone) {

@@ -21,3 +21,11 @@ cmake -S "$here/cmake_consumer" -B "$work/cmake_build" -DCMAKE_PREFIX_PATH="$wor
     -DCMAKE_EXE_LINKER_FLAGS="$extra" >"$work/cmake.log"
 cmake --build "$work/cmake_build" >>"$work/cmake.log"
 "$work/cmake_build/outside"
+
+# A released block reads 0x03 through a dangling pointer, in a program built optimised. The
+# sanitizer runtime rightly reports that read, so the sanitizer build leaves this out.
+if [ -z "${KOVA_SANITIZE:-}" ]; then
+    ${CXX:-c++} -O2 "$here/released_block.cpp" -o "$work/released_block" \
+        $(pkg-config --cflags --libs kova)
+    "$work/released_block"
+fi
