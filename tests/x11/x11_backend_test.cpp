@@ -557,6 +557,52 @@ TEST_F(X11BackendTest, WindowDestroyedByAnotherProgramAsksToCloseOrComesBack) {
     }
 }
 
+// A kept surface's new window takes its place in the program's stacking order: below a frame
+// shown after it (a question about the close stays in front), unless it was raised meanwhile.
+TEST_F(X11BackendTest, KeptWindowComesBackInTheProgramsStackingOrder) {
+    struct Case {
+        const char* name;
+        bool raisedMeanwhile;
+    };
+    const Case cases[] = {{"left as it was", false}, {"raised meanwhile", true}};
+    // Bottom to top, as the server stacks our windows.
+    auto stackIndex = [&](unsigned long w) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        int at = -1;
+        if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i)
+                if (children[i] == w)
+                    at = static_cast<int>(i);
+            XFree(children);
+        }
+        return at;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SurfaceId kept = ShownFrame(100, 100, 200, 150);
+        const SurfaceId later = ShownFrame(150, 150, 200, 150);
+        Sync();
+        XDestroyWindow(dpy, backend->XWindowOf(kept));
+        XFlush(dpy);
+        ASSERT_TRUE(WaitFor(*backend, [&](const Event& e) {
+            return e.type == EventType::CloseRequested && e.surface == kept;
+        }));
+        if (c.raisedMeanwhile)
+            backend->RaiseSurface(kept);
+        ASSERT_TRUE(WaitFor(*backend, [&](const Event& e) {
+            return e.type == EventType::Exposed && e.surface == kept;
+        }));
+        Sync();
+        EXPECT_EQ(stackIndex(backend->XWindowOf(kept)) > stackIndex(backend->XWindowOf(later)),
+                  c.raisedMeanwhile);
+        backend->DestroySurface(kept);
+        backend->DestroySurface(later);
+    }
+    Sync();
+    EXPECT_EQ(NewErrors(), 0u);
+}
+
 TEST_F(X11BackendTest, ProtocolErrorsAreCountedNotFatal) {
     XDestroyWindow(backend->XDisplay(), 0x1234567); // nobody's window
     XSync(backend->XDisplay(), False);

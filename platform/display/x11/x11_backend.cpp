@@ -491,10 +491,12 @@ void X11Backend::ResizeSurface(SurfaceId id, LONG cx, LONG cy) {
 
 void X11Backend::RaiseSurface(SurfaceId id) {
     Surface* s = Find(id);
-    if (!s || !s->win)
+    if (!s || s->kind == SurfaceKind::Desktop)
         return;
-    XRaiseWindow(dpy_, s->win);
     s->raised = ++raiseCount_;
+    if (s->Lost())
+        return; // stacked by this order when its window is made anew
+    XRaiseWindow(dpy_, s->win);
     if (s->kind == SurfaceKind::Frame && s->visible)
         SetFocusTo(*s);
     XFlush(dpy_);
