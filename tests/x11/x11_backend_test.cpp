@@ -836,4 +836,30 @@ TEST_F(X11BackendTest, IdleWaitSleepsUntilTheDeadline) {
     EXPECT_EQ(backend->WaitEvent(e, kNoDeadline), WaitResult::Idle);
 }
 
+// Requests made inside the wait (the idle hook's, a window made anew) may read events in from
+// the connection; the wait takes those instead of sleeping on them until its deadline.
+TEST_F(X11BackendTest, EventsReadInDuringTheWaitAreNotSleptOn) {
+    const SurfaceId id = ShownFrame(100, 100, 200, 150);
+    Event e;
+    while (backend->PollEvent(e)) {
+    }
+    const unsigned long w = backend->XWindowOf(id);
+    bool moved = false;
+    backend->SetIdleHook([&](uint64_t) {
+        if (!moved) {
+            moved = true;
+            XMoveWindow(dpy, w, 40, 60); // someone else moves the window
+            XSync(dpy, False);
+            XSync(backend->XDisplay(), False); // a round trip reads the move's notice in
+        }
+        return IdleAnswer::Nothing;
+    });
+    const uint64_t deadline = backend->Now() + 20000;
+    while (backend->WaitEvent(e, deadline) == WaitResult::Event &&
+           e.type != EventType::SurfaceMoved) {
+    }
+    EXPECT_EQ(e.type, EventType::SurfaceMoved);
+    EXPECT_LT(backend->Now(), deadline);
+}
+
 } // namespace

@@ -841,7 +841,11 @@ WaitResult X11Backend::WaitEvent(Event& event, uint64_t deadline) {
     // Sleep in poll() until the server says something or the deadline comes.
     const int fd = ConnectionNumber(dpy_);
     for (;;) {
-        XFlush(dpy_);
+        // Flushes too; and a flush or a round trip since the last look (the idle hook's, a
+        // window made anew) may have read events in from the connection: poll() would not see
+        // those.
+        if (PollEvent(event))
+            return WaitResult::Event;
         int timeout = -1;
         if (deadline != kNoDeadline && !virtualClock_) {
             const uint64_t now = Now();
