@@ -212,6 +212,27 @@ TEST_F(DemoTest, TwinlistSortChosenFromTheMenuAsOnHeadless) {
     EXPECT_GT(CountDifferences(first, sorted), 500); // both views changed order
     ExpectShown(sorted, "twinlist_sorted", 1);
 }
+
+// Another program destroys the main window (xdotool windowclose): twinlist ends as after its
+// close box, whose status the headless run gives (a step after the close fails if it goes on).
+TEST_F(DemoTest, TwinlistMainWindowDestroyedFromOutsideEndsAsAfterItsCloseBox) {
+    const std::string script = std::string(KOVA_PICTURE_OUT_DIR) + "/demo_twinlist_close.kvs";
+    std::ofstream(script) << "close \"KOVA Shared Model Demo\"\n"
+                             "check window \"twinlist should have ended\"\n";
+    Child closeBox;
+    ASSERT_TRUE(closeBox.Start(
+        {KOVA_TWINLIST},
+        {{"KOVA_DISPLAY", "headless"}, {"KOVA_SCRIPT", script}, {"KOVA_SCREEN", "1024x768"}}));
+    const int closeBoxStatus = closeBox.Wait(60000);
+    ASSERT_EQ(closeBoxStatus, 0) << closeBox.Output();
+
+    Start(KOVA_TWINLIST, "KOVA Shared Model Demo");
+    const unsigned long main = FindWindowByName(dpy, "KOVA Shared Model Demo");
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(Xdotool({"windowclose", std::to_string(main)}));
+    EXPECT_EQ(program.Wait(20000), closeBoxStatus) << program.Output();
+    EXPECT_EQ(program.Output(), closeBox.Output());
+}
 #endif
 
 #ifdef KOVA_RIGHTCLICK

@@ -461,6 +461,148 @@ TEST_F(X11BackendTest, FrameGetsTheFocusAndCloseRequestsArrive) {
     EXPECT_EQ(NewErrors(), 0u);
 }
 
+// A window destroyed by another program (xdotool windowclose, a window killer): a shown frame
+// asks to be closed, as after its close box, and the dead window is never used again. A surface
+// the program keeps gets a window like the old one at the next wait, drawn anew; a menu is not
+// asked to close, it just comes back.
+TEST_F(X11BackendTest, WindowDestroyedByAnotherProgramAsksToCloseOrComesBack) {
+    struct Case {
+        const char* name;
+        SurfaceKind kind;
+        bool asksToClose;
+        bool kept; // the program refuses the close (or it is a menu)
+    };
+    const Case cases[] = {
+        {"frame kept", SurfaceKind::Frame, true, true},
+        {"frame closed", SurfaceKind::Frame, true, false},
+        {"menu", SurfaceKind::Unmanaged, false, true},
+    };
+    const LONG w = 120, h = 90;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w * h));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+    const WindowSurface pic{pixels.data(), w, h, w};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SurfaceId id = backend->CreateSurface(c.kind, RECTL{200, 300, 200 + w, 300 + h});
+        backend->SetTitle(id, c.name);
+        backend->ShowSurface(id);
+        ASSERT_TRUE(WaitFor(*backend, [&](const Event& e) {
+            return e.type == EventType::Exposed && e.surface == id;
+        }));
+        const unsigned long old = backend->XWindowOf(id);
+        // Requests still on their way to a window destroyed meanwhile fail, whoever sends
+        // them: the backend's (its focus on the map) are all done before.
+        Sync();
+        XDestroyWindow(dpy, old);
+        XFlush(dpy);
+        bool asked = false;
+        if (c.asksToClose) {
+            Event e;
+            ASSERT_TRUE(WaitFor(
+                *backend, [](const Event& ev) { return ev.type == EventType::CloseRequested; },
+                15000, &e));
+            EXPECT_EQ(e.surface, id);
+            asked = true;
+            // Until the program has answered, nothing goes to the dead window.
+            EXPECT_EQ(backend->XWindowOf(id), 0u);
+            backend->Present(id, pic, RECTL{0, 0, w, h});
+            backend->MoveSurface(id, 210, 310);
+            backend->MoveSurface(id, 200, 300);
+            backend->RaiseSurface(id);
+            backend->SetTitle(id, c.name);
+            backend->SetPointerShape(SPTR_TEXT);
+            backend->SetPointerShape(SPTR_ARROW);
+            Sync();
+            EXPECT_EQ(NewErrors(), 0u);
+        }
+        if (!c.kept) {
+            backend->DestroySurface(id);
+            // A wait with nothing left to take is where a kept surface would come back.
+            Event e;
+            while (backend->WaitEvent(e, backend->Now()) == WaitResult::Event) {
+            }
+            Sync();
+            EXPECT_EQ(FindWindowByName(dpy, c.name, 0), 0u);
+            EXPECT_EQ(NewErrors(), 0u);
+            continue;
+        }
+        ASSERT_TRUE(WaitFor(*backend, [&](const Event& e) {
+            asked |= e.type == EventType::CloseRequested;
+            const unsigned long now = backend->XWindowOf(id);
+            return e.type == EventType::Exposed && e.surface == id && now != 0 && now != old;
+        }));
+        EXPECT_EQ(asked, c.asksToClose);
+        const unsigned long now = backend->XWindowOf(id);
+        backend->Present(id, pic, RECTL{0, 0, w, h});
+        Sync();
+        XWindowAttributes a{};
+        ASSERT_TRUE(XGetWindowAttributes(dpy, now, &a));
+        EXPECT_EQ(a.map_state, IsViewable);
+        EXPECT_EQ(a.override_redirect != 0, c.kind == SurfaceKind::Unmanaged);
+        EXPECT_EQ(RootPosition(now), (std::pair<int, int>(200, 768 - 300 - h)));
+        EXPECT_EQ(a.width, w);
+        EXPECT_EQ(a.height, h);
+        EXPECT_EQ(Property(now, "WM_NAME"), c.name);
+        Picture shown;
+        ASSERT_TRUE(GrabWindow(dpy, now, shown));
+        long wrong = 0;
+        for (LONG y = 0; y < h; ++y)
+            for (LONG x = 0; x < w; ++x)
+                wrong += shown.At(x, y) != pixels[static_cast<size_t>((h - 1 - y) * w + x)];
+        EXPECT_EQ(wrong, 0);
+        backend->DestroySurface(id);
+        Sync();
+        EXPECT_EQ(NewErrors(), 0u);
+    }
+}
+
+// A kept surface's new window takes its place in the program's stacking order: below a frame
+// shown after it (a question about the close stays in front), unless it was raised meanwhile.
+TEST_F(X11BackendTest, KeptWindowComesBackInTheProgramsStackingOrder) {
+    struct Case {
+        const char* name;
+        bool raisedMeanwhile;
+    };
+    const Case cases[] = {{"left as it was", false}, {"raised meanwhile", true}};
+    // Bottom to top, as the server stacks our windows.
+    auto stackIndex = [&](unsigned long w) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        int at = -1;
+        if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i)
+                if (children[i] == w)
+                    at = static_cast<int>(i);
+            XFree(children);
+        }
+        return at;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SurfaceId kept = ShownFrame(100, 100, 200, 150);
+        const SurfaceId later = ShownFrame(150, 150, 200, 150);
+        Sync();
+        XDestroyWindow(dpy, backend->XWindowOf(kept));
+        XFlush(dpy);
+        ASSERT_TRUE(WaitFor(*backend, [&](const Event& e) {
+            return e.type == EventType::CloseRequested && e.surface == kept;
+        }));
+        if (c.raisedMeanwhile)
+            backend->RaiseSurface(kept);
+        ASSERT_TRUE(WaitFor(*backend, [&](const Event& e) {
+            return e.type == EventType::Exposed && e.surface == kept;
+        }));
+        Sync();
+        EXPECT_EQ(stackIndex(backend->XWindowOf(kept)) > stackIndex(backend->XWindowOf(later)),
+                  c.raisedMeanwhile);
+        backend->DestroySurface(kept);
+        backend->DestroySurface(later);
+    }
+    Sync();
+    EXPECT_EQ(NewErrors(), 0u);
+}
+
 TEST_F(X11BackendTest, ProtocolErrorsAreCountedNotFatal) {
     XDestroyWindow(backend->XDisplay(), 0x1234567); // nobody's window
     XSync(backend->XDisplay(), False);
@@ -692,6 +834,32 @@ TEST_F(X11BackendTest, IdleWaitSleepsUntilTheDeadline) {
     EXPECT_EQ(calls, 1);
     backend->SetIdleHook([](uint64_t) { return IdleAnswer::End; });
     EXPECT_EQ(backend->WaitEvent(e, kNoDeadline), WaitResult::Idle);
+}
+
+// Requests made inside the wait (the idle hook's, a window made anew) may read events in from
+// the connection; the wait takes those instead of sleeping on them until its deadline.
+TEST_F(X11BackendTest, EventsReadInDuringTheWaitAreNotSleptOn) {
+    const SurfaceId id = ShownFrame(100, 100, 200, 150);
+    Event e;
+    while (backend->PollEvent(e)) {
+    }
+    const unsigned long w = backend->XWindowOf(id);
+    bool moved = false;
+    backend->SetIdleHook([&](uint64_t) {
+        if (!moved) {
+            moved = true;
+            XMoveWindow(dpy, w, 40, 60); // someone else moves the window
+            XSync(dpy, False);
+            XSync(backend->XDisplay(), False); // a round trip reads the move's notice in
+        }
+        return IdleAnswer::Nothing;
+    });
+    const uint64_t deadline = backend->Now() + 20000;
+    while (backend->WaitEvent(e, deadline) == WaitResult::Event &&
+           e.type != EventType::SurfaceMoved) {
+    }
+    EXPECT_EQ(e.type, EventType::SurfaceMoved);
+    EXPECT_LT(backend->Now(), deadline);
 }
 
 } // namespace

@@ -62,10 +62,11 @@ protected:
         server.Stop();
     }
 
-    void StartProbe(bool menu = false) {
+    void StartProbe(bool menu = false, bool keep = false) {
         ASSERT_TRUE(probe.Start({KOVA_X11_PROBE}, {{"KOVA_DISPLAY", "x11"},
                                                    {"KOVA_SCRIPT", ""},
                                                    {"KOVA_PROBE_MENU", menu ? "1" : ""},
+                                                   {"KOVA_PROBE_KEEP", keep ? "1" : ""},
                                                    {"DISPLAY", server.Name()}}));
         ASSERT_TRUE(probe.WaitFor("ready")) << probe.Output();
         window = FindWindowByName(dpy, "KOVA probe");
@@ -169,6 +170,29 @@ TEST_F(ProbeTest, WindowManagerCloseRequestReachesTheClient) {
     XFlush(dpy);
     EXPECT_TRUE(probe.WaitFor("close")) << probe.Output();
     EXPECT_EQ(probe.Wait(10000), 0) << probe.Output();
+}
+
+// Another program destroys the frame's window (xdotool windowclose): the program hears a close
+// as from its close box; this one refuses it, so its window comes back where it was, with the
+// same picture, and takes input again.
+TEST_F(ProbeTest, WindowDestroyedFromOutsideComesBackWhenTheCloseIsRefused) {
+    StartProbe(false, true);
+    const Picture expected = Headless("kept", "# nothing\n");
+    ExpectShown(expected, "kept_before");
+    const unsigned long old = window;
+    ASSERT_TRUE(Xdotool({"windowclose", std::to_string(old)}));
+    EXPECT_TRUE(probe.WaitFor("close")) << probe.Output();
+    window = FindWindowByName(dpy, "KOVA probe");
+    ASSERT_NE(window, 0u) << "the frame never came back: " << probe.Output();
+    EXPECT_NE(window, old);
+    ExpectShown(expected, "kept_after");
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, kFrameX);
+    EXPECT_EQ(y, kScreenH - (kFrameY + kFrameCy));
+    ASSERT_TRUE(Xdotool(Join(MoveTo(kBoxX, kBoxY), {"click", "1"})));
+    EXPECT_TRUE(probe.WaitFor("button 1 at 70 50")) << probe.Output();
 }
 
 TEST_F(ProbeTest, TitleDragMovesTheWindowAndOutsideMovesAreKept) {

@@ -2,7 +2,8 @@
 // shapes and text, toggles a coloured box on a left click, echoes the characters typed and
 // reports what it hears on standard output (one line per event, flushed at once). With
 // KOVA_PROBE_SNAPSHOT=FILE it writes a PNG of the frame when its loop ends; with
-// KOVA_PROBE_MENU it has a menu bar: "File" with "Red" (201), "Blue" (202) and "Exit" (203).
+// KOVA_PROBE_MENU it has a menu bar: "File" with "Red" (201), "Blue" (202) and "Exit" (203);
+// with KOVA_PROBE_KEEP it refuses to close (a close still says "close").
 
 #include "platform/display/png.h"
 #include "platform/pm.h"
@@ -16,6 +17,7 @@ namespace {
 
 HWND gFrame = 0;
 bool gToggled = false;
+bool gKeep = false;
 std::string gTyped;
 
 void Say(const char* format, long a = 0, long b = 0) {
@@ -101,7 +103,8 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CLOSE:
         Say("close");
-        WinPostMsg(hwnd, WM_QUIT, 0, 0);
+        if (!gKeep)
+            WinPostMsg(hwnd, WM_QUIT, 0, 0);
         return 0;
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -145,6 +148,8 @@ int main() {
                     SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
     if (const char* menu = std::getenv("KOVA_PROBE_MENU"); menu && *menu)
         AddMenuBar(gFrame);
+    const char* keep = std::getenv("KOVA_PROBE_KEEP");
+    gKeep = keep && *keep;
     Say("ready");
     QMSG m{};
     while (WinGetMsg(hab, &m, 0, 0, 0))

@@ -159,8 +159,11 @@ struct X11Backend::Surface {
     uint64_t raised = 0;               // when last raised or shown (for handing the focus on)
     XImage* image = nullptr;           // shared-memory image of the surface's size
     XShmSegmentInfo shm{};
+    std::string title; // code page 850, kept for a window made anew
     LONG Width() const { return rect.xRight - rect.xLeft; }
     LONG Height() const { return rect.yTop - rect.yBottom; }
+    // Another program destroyed its window; it gets a new one at the next wait (see WaitEvent).
+    bool Lost() const { return kind != SurfaceKind::Desktop && win == 0; }
 };
 
 std::unique_ptr<X11Backend> X11Backend::Open(const X11Options& options, std::string* error) {
@@ -318,13 +321,17 @@ SurfaceId X11Backend::CreateSurface(SurfaceKind kind, const RECTL& rect) {
     s->kind = kind;
     s->rect = {rect.xLeft, rect.yBottom, rect.xLeft + Clamp0(rect.xRight - rect.xLeft),
                rect.yBottom + Clamp0(rect.yTop - rect.yBottom)};
-    s->parent = root_;
     const SurfaceId id = s->id;
-    if (kind == SurfaceKind::Desktop) {
-        // The desktop is the server's own root window; the layer's desktop picture stays unshown.
-        surfaces_.push_back(std::move(s));
-        return id;
-    }
+    // The desktop is the server's own root window; the layer's desktop picture stays unshown.
+    if (kind != SurfaceKind::Desktop)
+        MakeWindow(*s);
+    surfaces_.push_back(std::move(s));
+    return id;
+}
+
+void X11Backend::MakeWindow(Surface& s) {
+    const SurfaceKind kind = s.kind;
+    s.parent = root_;
     XSetWindowAttributes a{};
     a.background_pixmap = None;
     a.border_pixel = 0;
@@ -333,50 +340,48 @@ SurfaceId X11Backend::CreateSurface(SurfaceKind kind, const RECTL& rect) {
     a.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
                    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
     a.cursor = Cursor(pointerShape_);
-    const LONG x = s->rect.xLeft;
-    const LONG y = screen_.cy - s->rect.yTop;
-    s->configureSerial = NextRequest(dpy_);
-    s->win = XCreateWindow(dpy_, root_, static_cast<int>(x), static_cast<int>(y), XSize(s->Width()),
-                           XSize(s->Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
-                           CWBackPixmap | CWBorderPixel | CWBitGravity | CWOverrideRedirect |
-                               CWEventMask | CWCursor,
-                           &a);
+    const LONG x = s.rect.xLeft;
+    const LONG y = screen_.cy - s.rect.yTop;
+    s.configureSerial = NextRequest(dpy_);
+    s.win = XCreateWindow(dpy_, root_, static_cast<int>(x), static_cast<int>(y), XSize(s.Width()),
+                          XSize(s.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWBackPixmap | CWBorderPixel | CWBitGravity | CWOverrideRedirect |
+                              CWEventMask | CWCursor,
+                          &a);
 
     XClassHint cls{};
     cls.res_name = instanceName_.data();
     cls.res_class = className_.data();
-    XSetClassHint(dpy_, s->win, &cls);
+    XSetClassHint(dpy_, s.win, &cls);
     Atom protocols[] = {aDelete_, aPing_};
-    XSetWMProtocols(dpy_, s->win, protocols, 2);
+    XSetWMProtocols(dpy_, s.win, protocols, 2);
     const long pid = static_cast<long>(getpid());
-    XChangeProperty(dpy_, s->win, aPid_, XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(dpy_, s.win, aPid_, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     const Atom type = kind == SurfaceKind::Frame ? aTypeNormal_ : aTypeMenu_;
-    XChangeProperty(dpy_, s->win, aType_, XA_ATOM, 32, PropModeReplace,
+    XChangeProperty(dpy_, s.win, aType_, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
     if (kind == SurfaceKind::Frame) {
         // flags = decorations given, decorations = none: the frame draws its own.
         const long motif[5] = {2, 0, 0, 0, 0};
-        XChangeProperty(dpy_, s->win, aMotif_, aMotif_, 32, PropModeReplace,
+        XChangeProperty(dpy_, s.win, aMotif_, aMotif_, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(motif), 5);
         XSizeHints size{};
         size.flags = USPosition | USSize | PPosition | PSize;
         size.x = static_cast<int>(x);
         size.y = static_cast<int>(y);
-        size.width = static_cast<int>(XSize(s->Width()));
-        size.height = static_cast<int>(XSize(s->Height()));
-        XSetWMNormalHints(dpy_, s->win, &size);
+        size.width = static_cast<int>(XSize(s.Width()));
+        size.height = static_cast<int>(XSize(s.Height()));
+        XSetWMNormalHints(dpy_, s.win, &size);
         XWMHints hints{};
         hints.flags = InputHint | StateHint;
         hints.input = True;
         hints.initial_state = NormalState;
-        XSetWMHints(dpy_, s->win, &hints);
+        XSetWMHints(dpy_, s.win, &hints);
     }
-    Trace("x11", "surface %u: window 0x%lx (%s) at (%ld,%ld) %ldx%ld", id, s->win,
-          kind == SurfaceKind::Frame ? "frame" : "unmanaged", (long)s->rect.xLeft,
-          (long)s->rect.yBottom, (long)s->Width(), (long)s->Height());
-    surfaces_.push_back(std::move(s));
-    return id;
+    Trace("x11", "surface %u: window 0x%lx (%s) at (%ld,%ld) %ldx%ld", s.id, s.win,
+          kind == SurfaceKind::Frame ? "frame" : "unmanaged", (long)s.rect.xLeft,
+          (long)s.rect.yBottom, (long)s.Width(), (long)s.Height());
 }
 
 void X11Backend::DestroySurface(SurfaceId id) {
@@ -411,10 +416,12 @@ void X11Backend::HandFocusOn() {
 
 void X11Backend::ShowSurface(SurfaceId id) {
     Surface* s = Find(id);
-    if (!s || !s->win || s->visible)
+    if (!s || s->kind == SurfaceKind::Desktop || s->visible)
         return;
     s->visible = true;
     s->raised = ++raiseCount_;
+    if (s->Lost())
+        return; // mapped when its window is made anew
     if (s->Width() > 0 && s->Height() > 0) {
         XMapWindow(dpy_, s->win);
         // Without a window manager nobody else gives a frame the keyboard.
@@ -426,10 +433,12 @@ void X11Backend::ShowSurface(SurfaceId id) {
 
 void X11Backend::HideSurface(SurfaceId id) {
     Surface* s = Find(id);
-    if (!s || !s->win || !s->visible)
+    if (!s || s->kind == SurfaceKind::Desktop || !s->visible)
         return;
     s->visible = false;
     s->wantFocus = false;
+    if (s->Lost())
+        return;
     if (s->kind == SurfaceKind::Frame)
         XWithdrawWindow(dpy_, s->win, screenNumber_);
     else
@@ -482,10 +491,12 @@ void X11Backend::ResizeSurface(SurfaceId id, LONG cx, LONG cy) {
 
 void X11Backend::RaiseSurface(SurfaceId id) {
     Surface* s = Find(id);
-    if (!s || !s->win)
+    if (!s || s->kind == SurfaceKind::Desktop)
         return;
-    XRaiseWindow(dpy_, s->win);
     s->raised = ++raiseCount_;
+    if (s->Lost())
+        return; // stacked by this order when its window is made anew
+    XRaiseWindow(dpy_, s->win);
     if (s->kind == SurfaceKind::Frame && s->visible)
         SetFocusTo(*s);
     XFlush(dpy_);
@@ -664,15 +675,21 @@ void X11Backend::Present(SurfaceId id, const WindowSurface& picture, const RECTL
 
 void X11Backend::SetTitle(SurfaceId id, const char* title) {
     Surface* s = Find(id);
-    if (!s || !s->win)
+    if (!s)
         return;
-    const std::string text = title ? title : "";
-    const std::string latin1 = x11::Cp850ToLatin1(text);
-    const std::string utf8 = x11::Cp850ToUtf8(text);
-    XChangeProperty(dpy_, s->win, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+    s->title = title ? title : "";
+    ApplyTitle(*s);
+}
+
+void X11Backend::ApplyTitle(Surface& s) {
+    if (!s.win)
+        return;
+    const std::string latin1 = x11::Cp850ToLatin1(s.title);
+    const std::string utf8 = x11::Cp850ToUtf8(s.title);
+    XChangeProperty(dpy_, s.win, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(latin1.data()),
                     static_cast<int>(latin1.size()));
-    XChangeProperty(dpy_, s->win, aNetName_, aUtf8_, 8, PropModeReplace,
+    XChangeProperty(dpy_, s.win, aNetName_, aUtf8_, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()),
                     static_cast<int>(utf8.size()));
     XFlush(dpy_);
@@ -803,6 +820,7 @@ bool X11Backend::Translate() {
 WaitResult X11Backend::WaitEvent(Event& event, uint64_t deadline) {
     if (PollEvent(event))
         return WaitResult::Event;
+    RestoreLostWindows();
     if (ended_)
         return WaitResult::Idle;
     if (deadline != kNoDeadline && Now() >= deadline)
@@ -823,7 +841,11 @@ WaitResult X11Backend::WaitEvent(Event& event, uint64_t deadline) {
     // Sleep in poll() until the server says something or the deadline comes.
     const int fd = ConnectionNumber(dpy_);
     for (;;) {
-        XFlush(dpy_);
+        // Flushes too; and a flush or a round trip since the last look (the idle hook's, a
+        // window made anew) may have read events in from the connection: poll() would not see
+        // those.
+        if (PollEvent(event))
+            return WaitResult::Event;
         int timeout = -1;
         if (deadline != kNoDeadline && !virtualClock_) {
             const uint64_t now = Now();
@@ -837,9 +859,45 @@ WaitResult X11Backend::WaitEvent(Event& event, uint64_t deadline) {
             return WaitResult::Wakeup;
         if (PollEvent(event))
             return WaitResult::Event;
+        RestoreLostWindows(); // a menu's window destroyed just now asks no one
         if (r > 0 && (p.revents & (POLLHUP | POLLERR)) && XPending(dpy_) == 0)
             XSync(dpy_, False); // lets Xlib notice a dead connection
     }
+}
+
+void X11Backend::RestoreLostWindows() {
+    // Called only when every event queued so far has been taken and handled, close requests
+    // included: a surface still here after another program destroyed its window was kept (the
+    // program refused the close, or it is a menu), so it gets a window like the old one.
+    Surface* lowest = nullptr; // of those made anew
+    for (auto& s : surfaces_) {
+        if (!s->Lost())
+            continue;
+        if (!lowest || s->raised < lowest->raised)
+            lowest = s.get();
+        MakeWindow(*s);
+        ApplyTitle(*s);
+        // Mapping exposes the whole window, and the layer presents its picture again.
+        if (s->visible && s->Width() > 0 && s->Height() > 0) {
+            XMapWindow(dpy_, s->win);
+            if (s->kind == SurfaceKind::Frame && !focused_)
+                s->wantFocus = true;
+        }
+        Trace("x11", "surface %u kept: its window is made anew", s->id);
+    }
+    if (!lowest)
+        return;
+    // A new window starts on top: those shown or raised after a kept one go back above it (a
+    // question the program asks about the close stays in front).
+    std::vector<Surface*> above;
+    for (auto& s : surfaces_)
+        if (s->win && s->raised > lowest->raised)
+            above.push_back(s.get());
+    std::sort(above.begin(), above.end(),
+              [](const Surface* a, const Surface* b) { return a->raised < b->raised; });
+    for (Surface* s : above)
+        XRaiseWindow(dpy_, s->win);
+    XFlush(dpy_);
 }
 
 bool X11Backend::TranslateOne(void* raw) {
@@ -1014,6 +1072,26 @@ bool X11Backend::TranslateOne(void* raw) {
         if (s)
             s->mapped = false;
         return false;
+    case DestroyNotify: {
+        // Our own windows go with their surfaces, so another program destroyed this one
+        // (xdotool windowclose, a window killer). Its id is dead: never use it again, or X
+        // errors follow. A shown frame is closed as by its close box; the layer's answer decides
+        // whether it comes back (RestoreLostWindows).
+        if (!s || xe.xdestroywindow.window != s->win)
+            return false;
+        Trace("x11", "surface %u: window 0x%lx destroyed by another program", s->id, s->win);
+        if (focused_ == s->win)
+            focused_ = 0;
+        s->win = 0;
+        s->mapped = false;
+        s->wantFocus = false;
+        if (s->kind != SurfaceKind::Frame || !s->visible)
+            return false;
+        e.type = EventType::CloseRequested;
+        e.surface = s->id;
+        push(e);
+        return true;
+    }
     case ClientMessage: {
         const XClientMessageEvent& m = xe.xclient;
         if (!s || m.message_type != aProtocols_ || m.format != 32)

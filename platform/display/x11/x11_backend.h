@@ -77,7 +77,8 @@ public:
 
     // Inspection for tests and benchmarks.
     _XDisplay* XDisplay() const { return dpy_; }
-    // The X window of a surface, 0 when unknown or the desktop (which has none).
+    // The X window of a surface, 0 when unknown, the desktop (which has none) or destroyed by
+    // another program and not made anew yet.
     unsigned long XWindowOf(SurfaceId id) const;
     bool UsesSharedMemory() const { return shm_; }
     // X protocol errors seen by this process since it started (they are traced, never fatal).
@@ -91,6 +92,11 @@ private:
     bool Init(const X11Options& options, std::string* error);
     Surface* Find(SurfaceId id);
     Surface* FindWindow(unsigned long window);
+    // The surface's X window with its fixed properties (not mapped, title not set).
+    void MakeWindow(Surface& s);
+    void ApplyTitle(Surface& s);
+    // Gives surfaces whose window another program destroyed a new one (see DestroyNotify).
+    void RestoreLostWindows();
     void ApplyGeometry(Surface& s);
     void SetFocusTo(Surface& s);
     void HandFocusOn();
