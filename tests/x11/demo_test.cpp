@@ -214,11 +214,11 @@ TEST_F(DemoTest, TwinlistSortChosenFromTheMenuAsOnHeadless) {
 }
 
 // Another program destroys the main window (xdotool windowclose): twinlist ends as after its
-// close box, whose status the headless run gives (a step after the close fails if it goes on).
+// close box, whose status the headless run gives (`expect end` fails if it goes on).
 TEST_F(DemoTest, TwinlistMainWindowDestroyedFromOutsideEndsAsAfterItsCloseBox) {
     const std::string script = std::string(KOVA_PICTURE_OUT_DIR) + "/demo_twinlist_close.kvs";
     std::ofstream(script) << "close \"KOVA Shared Model Demo\"\n"
-                             "check window \"twinlist should have ended\"\n";
+                             "expect end\n";
     Child closeBox;
     ASSERT_TRUE(closeBox.Start(
         {KOVA_TWINLIST},
