@@ -25,8 +25,8 @@ fi
 
 echo "No X display answers (DISPLAY=${DISPLAY:-unset}): touring both programs headless."
 tour_dir=${KOVA_TOUR_DIR:-build/tour}
-rm -rf "$tour_dir"
-mkdir -p "$tour_dir"
+# Only an earlier tour's files are taken out; a folder holding others is refused.
+bash scripts/tour_dir.sh "$tour_dir"
 tour_dir=$(cd "$tour_dir" && pwd)
 status=0
 for program in twinlist rightclick; do

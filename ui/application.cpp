@@ -145,7 +145,12 @@ int UI_Main(int argc, char* argv[], UI_MainFunction function) {
         made = true;
     }
     app->Init(argc, argv);
-    const int result = function != nullptr ? function(*app, argc, argv) : 0;
+    // Without a session every window would fail in turn: the program ends here instead, with the
+    // status of a program that cannot start (the platform has said why on standard error).
+    const bool started = app->Controller() != nullptr && app->Controller()->AnchorBlock() != 0;
+    int result = UI_CannotStart;
+    if (started)
+        result = function != nullptr ? function(*app, argc, argv) : 0;
     if (made)
         delete app;
     return result;

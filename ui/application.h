@@ -66,9 +66,14 @@ int ApplicationMain(UI_Application& app, int argc, char* argv[]);
 
 typedef int (*UI_MainFunction)(UI_Application& app, int argc, char* argv[]);
 
+// The exit status of a program that cannot start because its session cannot be opened (as for
+// a script that cannot run).
+constexpr int UI_CannotStart = 2;
+
 // What the library's main() does, with the program's function given: take the application
 // object (or make one), Init, run the function, delete the application if made here. Tests
-// run whole programs in-process through it.
+// run whole programs in-process through it. When Init opens no session the function is not
+// run and the answer is UI_CannotStart.
 int UI_Main(int argc, char* argv[], UI_MainFunction function);
 
 #endif

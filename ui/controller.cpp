@@ -84,8 +84,11 @@ UI_Application* UI_Controller::Application() {
 
 bool UI_Controller::InitializePlatform() {
     anchorBlock = WinInitialize(0);
-    if (anchorBlock == 0)
-        ReportPlatformFailure("WinInitialize");
+    if (anchorBlock == 0) {
+        // The display cannot be opened. The platform has already said why, and what to do, on
+        // standard error; a box would only try the display again and repeat it.
+        return false;
+    }
     messageQueue = WinCreateMsgQueue(anchorBlock, 0);
     if (messageQueue == 0) {
         ReportPlatformFailure("WinCreateMsgQueue");

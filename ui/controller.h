@@ -38,7 +38,8 @@ public:
     static UI_Application* Application();
 
     // Session, message queue and the class "KOVAWindow"; false (after the failure report) when
-    // a step fails.
+    // a step fails. A session that cannot be opened is not reported again: the platform has
+    // written why on standard error.
     bool InitializePlatform();
     // Two beeps and, when the platform has an error record, the "KOVA FATAL" box. The program
     // is not ended.

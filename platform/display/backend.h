@@ -213,6 +213,10 @@ Backend* OpenDisplayWith(const DisplayOptions& options, std::string* error = nul
 // Reads the environment into options; false with `error` set for a malformed value.
 bool DisplayOptionsFromEnvironment(DisplayOptions& options, std::string* error);
 
+// KOVA_DPI as dots per inch (10 to 2400) into `dpi`, which stays as it is when the variable is
+// unset or empty; false with `error` set (and `dpi` unchanged) for any other value.
+bool DpiFromEnvironment(LONG& dpi, std::string* error);
+
 } // namespace kova::pm::display
 
 #endif

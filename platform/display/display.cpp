@@ -10,10 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace kova::pm::display {
 
 namespace {
+
+// The accepted settings; the messages for a value outside them name these bounds.
+constexpr LONG kMaxScreenSide = 16384;
+constexpr LONG kMinDpi = 10;
+constexpr LONG kMaxDpi = 2400;
 
 std::unique_ptr<Backend>& Current() {
     static std::unique_ptr<Backend> current;
@@ -39,6 +45,23 @@ void Report(const std::string& message, std::string* error) {
 
 } // namespace
 
+bool DpiFromEnvironment(LONG& dpi, std::string* error) {
+    const char* text = std::getenv("KOVA_DPI");
+    if (!text || !*text)
+        return true;
+    const char* p = text;
+    LONG v = 0;
+    if (!ParseLong(p, kMinDpi, kMaxDpi, v, &p) || *p != '\0') {
+        if (error)
+            *error = std::string("KOVA_DPI=") + text +
+                     " is not a resolution: write dots per inch from " + std::to_string(kMinDpi) +
+                     " to " + std::to_string(kMaxDpi) + ", e.g. 96";
+        return false;
+    }
+    dpi = v;
+    return true;
+}
+
 bool DisplayOptionsFromEnvironment(DisplayOptions& options, std::string* error) {
     options = DisplayOptions{};
     options.kind = "x11";
@@ -55,30 +78,24 @@ bool DisplayOptionsFromEnvironment(DisplayOptions& options, std::string* error) 
     if (const char* screen = std::getenv("KOVA_SCREEN"); screen && *screen) {
         const char* p = screen;
         LONG w = 0, h = 0;
-        bool ok = ParseLong(p, 1, 16384, w, &p) && (*p == 'x' || *p == 'X');
+        bool ok = ParseLong(p, 1, kMaxScreenSide, w, &p) && (*p == 'x' || *p == 'X');
         if (ok) {
             ++p;
-            ok = ParseLong(p, 1, 16384, h, &p) && *p == '\0';
+            ok = ParseLong(p, 1, kMaxScreenSide, h, &p) && *p == '\0';
         }
         if (!ok) {
-            if (error)
+            if (error) {
+                const std::string side = std::to_string(kMaxScreenSide);
                 *error = std::string("KOVA_SCREEN=") + screen +
-                         " is not a screen size: write WIDTHxHEIGHT, e.g. 1024x768";
+                         " is not a screen size: write WIDTHxHEIGHT from 1x1 to " + side + "x" +
+                         side + ", e.g. 1024x768";
+            }
             return false;
         }
         options.screen = {w, h};
     }
-    if (const char* dpi = std::getenv("KOVA_DPI"); dpi && *dpi) {
-        const char* p = dpi;
-        LONG v = 0;
-        if (!ParseLong(p, 10, 2400, v, &p) || *p != '\0') {
-            if (error)
-                *error = std::string("KOVA_DPI=") + dpi +
-                         " is not a resolution: write dots per inch, e.g. 96";
-            return false;
-        }
-        options.dpi = v;
-    }
+    if (!DpiFromEnvironment(options.dpi, error))
+        return false;
     if (const char* clock = std::getenv("KOVA_CLOCK"); clock && *clock) {
         if (std::strcmp(clock, "virtual") == 0)
             options.virtualClock = true;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -61,6 +62,23 @@ const Alias* FindAlias(std::string_view family) {
     return nullptr;
 }
 
+bool IsOutline(FcPattern* pattern) {
+    FcBool outline = FcFalse;
+    return FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
+}
+
+// Whether a built configuration offers a scalable font, the only kind the catalogue takes: a
+// directory or configuration file may load without offering any.
+bool OffersAFont(FcConfig* config) {
+    for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+        const FcFontSet* set = FcConfigGetFonts(config, which);
+        for (int i = 0; set && i < set->nfont; ++i)
+            if (IsOutline(set->fonts[i]))
+                return true;
+    }
+    return false;
+}
+
 // The fonts of the run: the system's configuration, or with KOVA_FONTS only the fonts of that
 // directory (or what that configuration file sets up), so metrics need not depend on what else
 // a machine has installed.
@@ -80,13 +98,17 @@ FcConfig* Config() {
                 loaded = S_ISDIR(info.st_mode) ? FcConfigAppFontAddDir(own, name)
                                                : FcConfigParseAndLoad(own, name, FcFalse);
             }
-            if (loaded && FcConfigBuildFonts(own) && FcConfigSetCurrent(own)) {
+            if (loaded && FcConfigBuildFonts(own) && OffersAFont(own) && FcConfigSetCurrent(own)) {
                 FcConfigDestroy(own); // the current configuration keeps its own reference
                 Trace("fonts", "KOVA_FONTS: fonts from %s only", path);
             } else {
                 if (own)
                     FcConfigDestroy(own);
-                Trace("fonts", "KOVA_FONTS: cannot use %s; using the system's fonts", path);
+                // Not silent: the pictures and metrics then depend on the machine's fonts.
+                std::fprintf(stderr,
+                             "KOVA: KOVA_FONTS=%s: no usable fonts there; using the system's "
+                             "fonts\n",
+                             path);
             }
         }
         return FcConfigGetCurrent();
@@ -119,11 +141,6 @@ ResolvedFace FaceOf(FcPattern* pattern) {
     if (face.weightClass <= 0)
         face.weightClass = face.designBold ? 700 : 400;
     return face;
-}
-
-bool IsOutline(FcPattern* pattern) {
-    FcBool outline = FcFalse;
-    return FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
 }
 
 // The best installed scalable face for a family (a generic one included) and style.

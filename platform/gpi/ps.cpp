@@ -8,7 +8,6 @@
 #include "platform/gpi/ps_create.h"
 #include "platform/gpi/region.h"
 
-#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 
@@ -71,12 +70,11 @@ LONG DeviceDpi() {
         if (dpi > 0)
             return dpi;
     }
-    if (const char* env = std::getenv("KOVA_DPI")) {
-        long v = std::strtol(env, nullptr, 10);
-        if (v > 0 && v < 10000)
-            return static_cast<LONG>(v);
-    }
-    return 96;
+    // Before a display is open: the resolution it will open with (a malformed KOVA_DPI is the
+    // display's to report; the default stands in until then).
+    LONG dpi = display::DisplayOptions{}.dpi;
+    display::DpiFromEnvironment(dpi, nullptr);
+    return dpi;
 }
 
 HPS CreateWindowPS(HWND hwnd, const RECTL* paintClip, size_t clipCount) {

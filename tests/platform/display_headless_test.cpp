@@ -3,12 +3,14 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/headless.h"
+#include "platform/gpi/ps.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -298,13 +300,33 @@ TEST(DisplaySelection, ReadsTheEnvironment) {
          "KOVA_SCREEN"},
         {"headless", nullptr, "ninety", nullptr, nullptr, false, "", 0, 0, 0, false, "KOVA_DPI"},
         {"headless", nullptr, nullptr, "fast", nullptr, false, "", 0, 0, 0, false, "KOVA_CLOCK"},
+        // The bounds, and values past them: the message names the accepted range.
+        {"headless", "1x1", "10", nullptr, nullptr, true, "headless", 1, 1, 10, false, ""},
+        {"headless", "16384x16384", "2400", nullptr, nullptr, true, "headless", 16384, 16384, 2400,
+         false, ""},
+        {"headless", "0x0", nullptr, nullptr, nullptr, false, "", 0, 0, 0, false,
+         "KOVA_SCREEN=0x0 is not a screen size: write WIDTHxHEIGHT from 1x1 to 16384x16384"},
+        {"headless", "16385x768", nullptr, nullptr, nullptr, false, "", 0, 0, 0, false,
+         "from 1x1 to 16384x16384"},
+        {"headless", "-5x-5", nullptr, nullptr, nullptr, false, "", 0, 0, 0, false,
+         "from 1x1 to 16384x16384"},
+        {"headless", "99999x99999", nullptr, nullptr, nullptr, false, "", 0, 0, 0, false,
+         "from 1x1 to 16384x16384"},
+        {"headless", nullptr, "9", nullptr, nullptr, false, "", 0, 0, 0, false,
+         "KOVA_DPI=9 is not a resolution: write dots per inch from 10 to 2400"},
+        {"headless", nullptr, "2401", nullptr, nullptr, false, "", 0, 0, 0, false,
+         "from 10 to 2400"},
+        {"headless", nullptr, "-1", nullptr, nullptr, false, "", 0, 0, 0, false, "from 10 to 2400"},
+        {"headless", nullptr, "99999999999999", nullptr, nullptr, false, "", 0, 0, 0, false,
+         "from 10 to 2400"},
     };
     for (const Case& c : cases) {
         ScopedEnv e1("KOVA_DISPLAY", c.display), e2("KOVA_SCREEN", c.screen), e3("KOVA_DPI", c.dpi),
             e4("KOVA_CLOCK", c.clock), e5("KOVA_SCRIPT", c.script);
         DisplayOptions o;
         std::string error;
-        SCOPED_TRACE(std::string(c.display ? c.display : "-") + " " + (c.screen ? c.screen : "-"));
+        SCOPED_TRACE(std::string(c.display ? c.display : "-") + " " + (c.screen ? c.screen : "-") +
+                     " " + (c.dpi ? c.dpi : "-"));
         ASSERT_EQ(DisplayOptionsFromEnvironment(o, &error), c.ok) << error;
         if (c.ok) {
             EXPECT_EQ(o.kind, c.kind);
@@ -315,6 +337,19 @@ TEST(DisplaySelection, ReadsTheEnvironment) {
         } else {
             EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
         }
+    }
+}
+
+TEST(DisplaySelection, ResolutionBeforeADisplayIsOpenIsTheOneItWouldOpenWith) {
+    if (ActiveDisplay())
+        GTEST_SKIP() << "a display is open in this process";
+    // A value the display refuses stands for no value.
+    const std::pair<const char*, LONG> cases[] = {
+        {nullptr, 96}, {"120", 120}, {"2400", 2400}, {"5000", 96}, {"120dpi", 96}, {"0", 96},
+    };
+    for (const auto& [dpi, expected] : cases) {
+        ScopedEnv e("KOVA_DPI", dpi);
+        EXPECT_EQ(DeviceDpi(), expected) << (dpi ? dpi : "unset");
     }
 }
 

@@ -1,9 +1,14 @@
 #include "platform/fonts/catalogue.h"
+#include "platform/fonts/glyphs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -27,7 +32,63 @@ bool OnlyTheMonospaceFaceIsSeen(const std::string& dir) {
     return ok;
 }
 
+// Checked in a fresh process: with KOVA_FONTS naming `path`, the line saying it offers no usable
+// font is written once (fontconfig may add lines of its own), and the system's fonts are all
+// there and draw text.
+bool FallsBackToTheSystemsFontsSayingSo(const std::string& path) {
+    setenv("KOVA_FONTS", path.c_str(), 1);
+    testing::internal::CaptureStderr();
+    bool ok = ResolveFace("Courier", false, false).family == "DejaVu Sans Mono" &&
+              ListedFaces().size() > 5;
+    const Glyph& glyph = Realise(SystemFace(), 13, 13)->GlyphOf('A');
+    ok = ok && std::any_of(glyph.coverage.begin(), glyph.coverage.end(),
+                           [](uint8_t c) { return c != 0; });
+    const std::string printed = testing::internal::GetCapturedStderr();
+    std::fputs(printed.c_str(), stderr); // shown by the parent when the check fails
+    const std::string line =
+        "KOVA: KOVA_FONTS=" + path + ": no usable fonts there; using the system's fonts\n";
+    int times = 0;
+    for (size_t at = printed.find(line); at != std::string::npos; at = printed.find(line, at + 1))
+        ++times;
+    return ok && times == 1;
+}
+
 } // namespace
+
+TEST(FontConfiguration, KovaFontsNamingNoUsableFontSaysSoOnceAndKeepsTheSystemsFonts) {
+    if (!std::filesystem::exists(kMono))
+        GTEST_SKIP() << "the monospace face is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child processes run this body again: they find the folder through the environment.
+    namespace fs = std::filesystem;
+    fs::path scratch;
+    if (const char* inherited = std::getenv("KOVA_TEST_FONT_SCRATCH")) {
+        scratch = inherited;
+    } else {
+        scratch = fs::temp_directory_path() / ("kova-no-fonts-" + std::to_string(getpid()));
+        fs::create_directories(scratch / "empty");
+        fs::create_directories(scratch / "no-font-files");
+        std::ofstream(scratch / "no-font-files" / "readme.txt") << "no fonts here\n";
+        std::ofstream(scratch / "not-a-configuration.conf") << "family = DejaVu Sans\n";
+        std::ofstream(scratch / "no-directories.conf")
+            << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+        setenv("KOVA_TEST_FONT_SCRATCH", scratch.c_str(), 1);
+    }
+    const std::string cases[] = {
+        "/nonexistent/kova-fonts",
+        (scratch / "empty").string(),
+        (scratch / "no-font-files").string(),
+        (scratch / "not-a-configuration.conf").string(),
+        (scratch / "no-directories.conf").string(),
+    };
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EXIT(std::exit(FallsBackToTheSystemsFontsSayingSo(path) ? 0 : 1),
+                    ::testing::ExitedWithCode(0), "");
+    }
+    unsetenv("KOVA_TEST_FONT_SCRATCH");
+    fs::remove_all(scratch);
+}
 
 TEST(FontConfiguration, KovaFontsLimitsTheCatalogueToOneDirectory) {
     if (!std::filesystem::exists(kMono))
@@ -47,16 +108,6 @@ TEST(FontConfiguration, KovaFontsLimitsTheCatalogueToOneDirectory) {
     }
     EXPECT_EXIT(std::exit(OnlyTheMonospaceFaceIsSeen(dir) ? 0 : 1), ::testing::ExitedWithCode(0),
                 "");
-    // A path that cannot be used leaves the system's fonts in place.
-    EXPECT_EXIT(
-        {
-            setenv("KOVA_FONTS", "/nonexistent/kova-fonts", 1);
-            std::exit(ResolveFace("Courier", false, false).family == "DejaVu Sans Mono" &&
-                              ListedFaces().size() > 5
-                          ? 0
-                          : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
     unsetenv("KOVA_TEST_FONT_DIR");
     std::filesystem::remove_all(dir);
 }
