@@ -3,7 +3,7 @@
 #   scripts/build.sh release   GCC, -Werror, build/release
 #   scripts/build.sh sanitize  Clang, address + undefined sanitizers, -Werror, build/sanitize
 #   scripts/build.sh bench     GCC, optimised, benchmarks on, build/bench
-# Extra arguments go to cmake.
+# Extra arguments go to cmake. KOVA_TARGETS="a b" builds only those targets (and what they need).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
@@ -27,4 +27,8 @@ fuzz)
     echo "usage: scripts/build.sh release|sanitize|bench|fuzz [cmake args]" >&2
     exit 2 ;;
 esac
-cmake --build "build/$flavour" -j "$jobs"
+targets=()
+for target in ${KOVA_TARGETS:-}; do
+    targets+=(--target "$target")
+done
+cmake --build "build/$flavour" -j "$jobs" "${targets[@]}"

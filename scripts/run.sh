@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/install-deps.sh
-bash scripts/build.sh release
+# Only the libraries and the two programs: the test suite is the test command's to build.
+KOVA_TARGETS="twinlist rightclick" bash scripts/build.sh release
 
 demos=build/release/demos
 for program in twinlist rightclick; do
