@@ -53,7 +53,7 @@ bool CL_SegmentedArray::ResizeStorage(long n) {
         n = 8;
     if (n > MaxSlots)
         return false;
-    if (capacity >= n && capacity - n < SegmentSlots)
+    if (Fits(n))
         return true;
     long wanted = (n + SegmentSlots - 1) >> SegmentShift;
     long lastWanted = LastSegmentSlots(n);

@@ -52,10 +52,13 @@ public:
     // Makes room for n slots; small shrinks keep the storage as it is. On failure the storage
     // keeps what it had.
     bool Resize(long n) {
-        if (capacity >= n && capacity - n < SegmentSlots)
+        if (Fits(n))
             return true;
         return ResizeStorage(n);
     }
+    // True when the storage is right for n slots as it stands: room for them, and less than a
+    // segment to spare (more is given back by Resize).
+    bool Fits(long n) const { return capacity >= n && capacity - n < SegmentSlots; }
 
     long Capacity() const { return capacity; }
     short SegmentCount() const { return segments; }
@@ -638,8 +641,20 @@ template <class T> long CL_Sequence<T>::InsertInOrder(const T& v) {
 }
 
 template <class T> long CL_Sequence<T>::Add(const T& v) {
-    long at = count;
-    return Insert(v, at - 1) ? at : -1;
+    if (storage == nullptr || !ApproveChange())
+        return -1;
+    const long at = count;
+    // The common case: the storage fits one more slot as it stands, so neither the reserve
+    // step nor the position checks of Insert are needed.
+    if (storage->Fits(at + 1)) {
+        if (!Rules::Make(SlotAt(at), v))
+            return -1;
+        count = static_cast<int32_t>(at + 1);
+    } else if (!AppendRaw(v)) {
+        return -1;
+    }
+    NotifyClients();
+    return at;
 }
 
 template <class T> T CL_Sequence<T>::Remove(long i) {
