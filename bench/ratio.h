@@ -13,14 +13,16 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    // Pairs of benchmark function names: {KOVA figure, its reference}.
+    // Pairs of benchmark function names: {KOVA figure, its reference}. Colours only on a
+    // terminal, as the library's own console output does.
     explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs)
-        : pairs(std::move(pairs)) {}
+        : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular), pairs(std::move(pairs)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
