@@ -82,6 +82,18 @@ public:
         return static_cast<char*>(table[i >> SegmentShift].slots) + (i & SlotMask) * SlotSize;
     }
 
+    // The append range: a run of slots inside one segment, from a position where the storage
+    // fit one more slot as it stands (so it fits every count up to the run's end). Remembered
+    // by the sequence after an append that went the long way, forgotten by every change of the
+    // storage; appends in a row then need neither the segment table nor the size checks.
+    void RememberAppendRange(long first);
+    bool InAppendRange(long i) const { return i >= runFirst && i < runLimit; }
+    // Slot i of the append range (only for InAppendRange(i)).
+    template <class S> S& AppendSlot(long i) {
+        static_assert(sizeof(S) == SlotSize);
+        return static_cast<S*>(runStart)[i & SlotMask];
+    }
+
     // Moves n slots from position from to position to (the ranges may overlap); both ranges
     // must lie inside the capacity.
     void MoveSlots(long from, long to, long n);
@@ -94,6 +106,10 @@ private:
     Segment* table = nullptr;
     short segments = 0;
     int32_t capacity = 0;
+    // The append range: slots runFirst..runLimit-1, in the segment that starts at runStart.
+    void* runStart = nullptr;
+    int32_t runFirst = 0;
+    int32_t runLimit = 0;
 };
 
 // Built with a builder to read the members of an object sequence or object set from a stream.
@@ -644,14 +660,16 @@ template <class T> long CL_Sequence<T>::Add(const T& v) {
     if (storage == nullptr || !ApproveChange())
         return -1;
     const long at = count;
-    // The common case: the storage fits one more slot as it stands, so neither the reserve
-    // step nor the position checks of Insert are needed.
-    if (storage->Fits(at + 1)) {
-        if (!Rules::Make(SlotAt(at), v))
+    // The common case: the slot lies in the storage's append range, so neither the reserve
+    // step nor the segment table is needed.
+    if (storage->InAppendRange(at)) {
+        if (!Rules::Make(storage->template AppendSlot<Slot>(at), v))
             return -1;
         count = static_cast<int32_t>(at + 1);
-    } else if (!AppendRaw(v)) {
-        return -1;
+    } else {
+        if (!AppendRaw(v))
+            return -1;
+        storage->RememberAppendRange(count);
     }
     NotifyClients();
     return at;
