@@ -1,8 +1,8 @@
 #ifndef KOVA_BASE_MAP_H
 #define KOVA_BASE_MAP_H
 
-// The ordered dictionary: key/value pairs (CL_MapAssoc) kept sorted by key in an object
-// sequence, found by binary search, keys unique. Seven named instances exist; a map iterator
+// The ordered dictionary: key/value pairs (CL_MapAssoc) kept sorted by key in a balanced
+// search tree that also answers ranks, keys unique. Seven named instances exist; a map iterator
 // walks the pairs in key order. Keys and values are longs, strings held by value, or object
 // pointers that the map does not own (unless DestroyContents is called).
 //
@@ -131,8 +131,10 @@ public:
         return *this = *m;
     }
     void PrintOn(std::ostream& s) const override {
-        for (long i = 0; i < Size(); i++)
-            s << *At(i) << std::endl;
+        InOrder(root, [&s](const Node* n) {
+            s << static_cast<const Assoc&>(*n) << std::endl;
+            return true;
+        });
     }
     long StorableSize() const override { return 12; }
     bool ReadFrom(CL_Stream& s) override;
@@ -167,7 +169,7 @@ public:
         return CL_MapElement::Write(s, value);
     }
 
-    long Size() const { return pairs.Length(); }
+    long Size() const { return SizeOf(root); }
     bool IncludesKey(const K& key) const {
         long p;
         return Find(key, p);
@@ -176,8 +178,8 @@ public:
     // the default when the key is absent.
     V& operator[](const K& key) {
         long p;
-        if (Find(key, p))
-            return At(p)->value;
+        if (Node* n = Find(key, p))
+            return n->value;
         static V dummy;
         dummy = V();
         return dummy;
@@ -194,10 +196,147 @@ public:
 private:
     friend class CL_MapIterator<K, V>;
 
-    // Only for 0 <= i < Size(), which implies the storage exists; read straight from the
-    // slots, as the search runs this in its inner loop.
-    Assoc* At(long i) const {
-        return static_cast<Assoc*>(pairs.Storage()->template At<CL_Object*>(i));
+    // The pairs live in a weight-balanced binary search tree whose nodes are the pairs
+    // themselves: a pair keeps its address while it is in the map, and each node's subtree
+    // size gives ranks, so search, insertion, removal and access by rank all take O(log n).
+    // Pairs with equal keys (possible only after reading a stored form) keep their stored order.
+    struct Node : Assoc {
+        Node(const K& k, const V& v) : Assoc(k, v) {}
+        Node* left = nullptr;
+        Node* right = nullptr;
+        long size = 1;
+    };
+    // Balance parameters: no subtree weighs more than Delta times its sibling (weight: size + 1);
+    // a rotation is double when the inner grandchild weighs at least Ratio times the outer one.
+    static constexpr long Delta = 3;
+    static constexpr long Ratio = 2;
+
+    static long SizeOf(const Node* t) { return t != nullptr ? t->size : 0; }
+    static void Resize(Node* t) { t->size = SizeOf(t->left) + SizeOf(t->right) + 1; }
+    static Node* RotateLeft(Node* t) {
+        Node* r = t->right;
+        t->right = r->left;
+        r->left = t;
+        Resize(t);
+        Resize(r);
+        return r;
+    }
+    static Node* RotateRight(Node* t) {
+        Node* l = t->left;
+        t->left = l->right;
+        l->right = t;
+        Resize(l->right);
+        Resize(l);
+        return l;
+    }
+    // Restores the balance at t after one of its subtrees grew or shrank by one pair (one
+    // single or double rotation suffices), and t's size.
+    static Node* Balance(Node* t) {
+        long wl = SizeOf(t->left) + 1, wr = SizeOf(t->right) + 1;
+        if (wr > Delta * wl) {
+            Node* r = t->right;
+            if (SizeOf(r->left) + 1 >= Ratio * (SizeOf(r->right) + 1))
+                t->right = RotateRight(r);
+            return RotateLeft(t);
+        }
+        if (wl > Delta * wr) {
+            Node* l = t->left;
+            if (SizeOf(l->right) + 1 >= Ratio * (SizeOf(l->left) + 1))
+                t->left = RotateLeft(l);
+            return RotateRight(t);
+        }
+        Resize(t);
+        return t;
+    }
+    // Puts a new pair with the key into t, made by make() once its place is known: after the
+    // pairs with an equal key, or, when unique, nowhere if there is one. stopped tells that
+    // nothing was put in (an equal key, or make() gave null); t is then as it was.
+    template <class Make>
+    static Node* Insert(Node* t, const K& key, bool unique, Make& make, bool& stopped) {
+        if (t == nullptr) {
+            Node* n = make();
+            stopped = n == nullptr;
+            return n;
+        }
+        short c = CL_MapElement::Compare(key, t->key);
+        if (c == 0 && unique) {
+            stopped = true;
+            return t;
+        }
+        if (c < 0)
+            t->left = Insert(t->left, key, unique, make, stopped);
+        else
+            t->right = Insert(t->right, key, unique, make, stopped);
+        return stopped ? t : Balance(t);
+    }
+    // Puts n into t after the pairs with an equal key.
+    static Node* InsertAfterEqual(Node* t, Node* n) {
+        auto make = [n] { return n; };
+        bool stopped = false;
+        return Insert(t, n->key, false, make, stopped);
+    }
+    // Takes the first pair of t out into first.
+    static Node* RemoveFirst(Node* t, Node*& first) {
+        if (t->left == nullptr) {
+            first = t;
+            return t->right;
+        }
+        t->left = RemoveFirst(t->left, first);
+        return Balance(t);
+    }
+    // Takes the pair of rank i out of t into removed.
+    static Node* RemoveAt(Node* t, long i, Node*& removed) {
+        long l = SizeOf(t->left);
+        if (i < l) {
+            t->left = RemoveAt(t->left, i, removed);
+        } else if (i > l) {
+            t->right = RemoveAt(t->right, i - l - 1, removed);
+        } else {
+            removed = t;
+            if (t->left == nullptr)
+                return t->right;
+            if (t->right == nullptr)
+                return t->left;
+            // The successor takes the removed node's place.
+            Node* next = nullptr;
+            Node* right = RemoveFirst(t->right, next);
+            next->left = t->left;
+            next->right = right;
+            return Balance(next);
+        }
+        return Balance(t);
+    }
+    // Calls f on every node in key order while it answers true; false if it stopped.
+    template <class F> static bool InOrder(Node* t, F&& f) {
+        for (; t != nullptr; t = t->right) {
+            if (!InOrder(t->left, f) || !f(t))
+                return false;
+        }
+        return true;
+    }
+    static void DeleteTree(Node* t) {
+        while (t != nullptr) {
+            DeleteTree(t->left);
+            Node* right = t->right;
+            delete t;
+            t = right;
+        }
+    }
+
+    // Only for 0 <= i < Size().
+    Node* At(long i) const {
+        Node* t = root;
+        for (;;) {
+            long l = SizeOf(t->left);
+            if (i == l)
+                return t;
+            if (i < l) {
+                t = t->left;
+            } else {
+                i -= l + 1;
+                t = t->right;
+            }
+        }
     }
     static Assoc& DefaultPair() {
         static Assoc dummy;
@@ -205,68 +344,62 @@ private:
         dummy.value = V();
         return dummy;
     }
-    // Binary search: true and the pair's position, or false and the position of the last
-    // pair with a smaller key (-1 if none), after which the key belongs.
-    bool Find(const K& key, long& position) const {
-        long low = 0, high = Size();
-        while (low < high) {
-            long mid = low + (high - low) / 2;
-            if (CL_MapElement::Compare(At(mid)->key, key) < 0)
-                low = mid + 1;
-            else
-                high = mid;
-        }
-        if (low < Size() && CL_MapElement::Compare(At(low)->key, key) == 0) {
-            position = low;
-            return true;
-        }
-        position = low - 1;
-        return false;
-    }
-    void DeletePairs() {
-        for (long i = 0; i < Size(); i++)
-            delete At(i);
-        pairs.SetSize(0);
-    }
-    void CopyPairs(const CL_Map& m) {
-        for (long i = 0; i < m.Size(); i++) {
-            Assoc* a = new (std::nothrow) Assoc(m.At(i)->key, m.At(i)->value);
-            if (a == nullptr || pairs.Add(a) < 0) {
-                delete a;
-                return;
+    // The first pair with the key and its rank; or null and the rank of the last pair with a
+    // smaller key (-1 if none), after which the key belongs.
+    Node* Find(const K& key, long& position) const {
+        Node* t = root;
+        Node* found = nullptr;
+        long rank = 0; // pairs known to have a smaller key
+        while (t != nullptr) {
+            short c = CL_MapElement::Compare(t->key, key);
+            if (c < 0) {
+                rank += SizeOf(t->left) + 1;
+                t = t->right;
+            } else {
+                if (c == 0)
+                    found = t;
+                t = t->left;
             }
         }
+        position = found != nullptr ? rank : rank - 1;
+        return found;
     }
-    // After reading: stored pairs out of key order (pointer keys get new addresses) are put
-    // back in order so that the binary search keeps working.
-    void RestoreOrder();
+    void DeletePairs() {
+        DeleteTree(root);
+        root = nullptr;
+    }
+    void CopyPairs(const CL_Map& m) {
+        InOrder(m.root, [this](const Node* a) {
+            Node* n = new (std::nothrow) Node(a->key, a->value);
+            if (n == nullptr)
+                return false;
+            root = InsertAfterEqual(root, n);
+            return true;
+        });
+    }
 
-    CL_ObjectSequence pairs;
+    Node* root = nullptr;
 };
 
 template <class K, class V> bool CL_Map<K, V>::Add(const K& key, const V& value) {
     if (!ApproveChange())
         return false;
-    long p;
-    if (Find(key, p))
+    // The pair is made only once the key is known to be new.
+    auto make = [&key, &value] { return new (std::nothrow) Node(key, value); };
+    bool stopped = false;
+    root = Insert(root, key, true, make, stopped);
+    if (stopped)
         return false;
-    Assoc* a = new (std::nothrow) Assoc(key, value);
-    if (a == nullptr)
-        return false;
-    if (!pairs.Insert(a, p)) {
-        delete a;
-        return false;
-    }
     NotifyClients();
     return true;
 }
 
 template <class K, class V> CL_MapAssoc<K, V> CL_Map<K, V>::Remove(const K& key) {
     long p;
-    if (!ApproveChange() || !Find(key, p))
+    if (!ApproveChange() || Find(key, p) == nullptr)
         return Assoc();
-    Assoc* a = At(p);
-    pairs.Remove(p);
+    Node* a = nullptr;
+    root = RemoveAt(root, p, a);
     Assoc copy(a->key, a->value);
     delete a;
     NotifyClients();
@@ -283,10 +416,11 @@ template <class K, class V> void CL_Map<K, V>::Clear() {
 template <class K, class V> void CL_Map<K, V>::DestroyContents() {
     if (!ApproveChange())
         return;
-    for (long i = 0; i < Size(); i++) {
-        CL_MapElement::Destroy(At(i)->key);
-        CL_MapElement::Destroy(At(i)->value);
-    }
+    InOrder(root, [](Node* a) {
+        CL_MapElement::Destroy(a->key);
+        CL_MapElement::Destroy(a->value);
+        return true;
+    });
     DeletePairs();
     NotifyClients();
 }
@@ -294,12 +428,8 @@ template <class K, class V> void CL_Map<K, V>::DestroyContents() {
 template <class K, class V> bool CL_Map<K, V>::WriteTo(CL_Stream& s) const {
     if (!s.WriteInt32(static_cast<int32_t>(Size())))
         return false;
-    for (long i = 0; i < Size(); i++) {
-        Assoc* a = At(i);
-        if (a == nullptr || !WriteKey(s, a->key) || !WriteValue(s, a->value))
-            return false;
-    }
-    return true;
+    return InOrder(
+        root, [this, &s](const Node* a) { return WriteKey(s, a->key) && WriteValue(s, a->value); });
 }
 
 template <class K, class V> bool CL_Map<K, V>::ReadFrom(CL_Stream& s) {
@@ -313,37 +443,20 @@ template <class K, class V> bool CL_Map<K, V>::ReadFrom(CL_Stream& s) {
     if (m > s.Remaining() / least)
         return false;
     for (long i = 0; i < m; i++) {
-        Assoc* a = new (std::nothrow) Assoc;
+        Node* a = new (std::nothrow) Node(K(), V());
         if (a == nullptr)
             return false;
         // A pair that cannot be read completely is dropped, so the map keeps only whole pairs.
-        if (!ReadKey(s, a->key) || !ReadValue(s, a->value) || pairs.Add(a) < 0) {
+        if (!ReadKey(s, a->key) || !ReadValue(s, a->value)) {
             delete a;
             return false;
         }
+        // Stored pairs may be out of key order (pointer keys get new addresses): each goes to
+        // its place, after the pairs with an equal key, so that those keep their stored order.
+        root = InsertAfterEqual(root, a);
     }
-    RestoreOrder();
     NotifyClients();
     return true;
-}
-
-template <class K, class V> void CL_Map<K, V>::RestoreOrder() {
-    long n = Size();
-    for (long i = 1; i < n; i++) {
-        if (CL_MapElement::Compare(At(i - 1)->key, At(i)->key) <= 0)
-            continue;
-        // Insertion sort from here on: stored maps are sorted apart from pointer keys.
-        for (long j = i; j < n; j++) {
-            Assoc* a = At(j);
-            long k = j;
-            while (k > 0 && CL_MapElement::Compare(At(k - 1)->key, a->key) > 0) {
-                pairs.UncheckedItem(k) = At(k - 1);
-                k--;
-            }
-            pairs.UncheckedItem(k) = a;
-        }
-        return;
-    }
 }
 
 template <class K, class V> class CL_MapIterator : public CL_Object {

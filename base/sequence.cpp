@@ -53,7 +53,7 @@ bool CL_SegmentedArray::ResizeStorage(long n) {
         n = 8;
     if (n > MaxSlots)
         return false;
-    if (capacity >= n && capacity - n < SegmentSlots)
+    if (Fits(n))
         return true;
     long wanted = (n + SegmentSlots - 1) >> SegmentShift;
     long lastWanted = LastSegmentSlots(n);
@@ -103,6 +103,7 @@ bool CL_SegmentedArray::ResizeStorage(long n) {
     }
 
     // Commit.
+    runFirst = runLimit = 0;
     for (long k = 0; k < keep; k++)
         newTable[k] = table[k];
     for (long k = keep; k < segments; k++)
@@ -126,6 +127,17 @@ bool CL_SegmentedArray::ResizeStorage(long n) {
         total += table[k].count;
     capacity = static_cast<int32_t>(total);
     return true;
+}
+
+void CL_SegmentedArray::RememberAppendRange(long first) {
+    if (!Fits(first + 1)) {
+        runFirst = runLimit = 0;
+        return;
+    }
+    const Segment& s = table[first >> SegmentShift];
+    runStart = s.slots;
+    runFirst = static_cast<int32_t>(first);
+    runLimit = static_cast<int32_t>((first & ~SlotMask) + s.count);
 }
 
 void CL_SegmentedArray::MoveSlots(long from, long to, long n) {

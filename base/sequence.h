@@ -52,10 +52,13 @@ public:
     // Makes room for n slots; small shrinks keep the storage as it is. On failure the storage
     // keeps what it had.
     bool Resize(long n) {
-        if (capacity >= n && capacity - n < SegmentSlots)
+        if (Fits(n))
             return true;
         return ResizeStorage(n);
     }
+    // True when the storage is right for n slots as it stands: room for them, and less than a
+    // segment to spare (more is given back by Resize).
+    bool Fits(long n) const { return capacity >= n && capacity - n < SegmentSlots; }
 
     long Capacity() const { return capacity; }
     short SegmentCount() const { return segments; }
@@ -79,6 +82,18 @@ public:
         return static_cast<char*>(table[i >> SegmentShift].slots) + (i & SlotMask) * SlotSize;
     }
 
+    // The append range: a run of slots inside one segment, from a position where the storage
+    // fit one more slot as it stands (so it fits every count up to the run's end). Remembered
+    // by the sequence after an append that went the long way, forgotten by every change of the
+    // storage; appends in a row then need neither the segment table nor the size checks.
+    void RememberAppendRange(long first);
+    bool InAppendRange(long i) const { return i >= runFirst && i < runLimit; }
+    // Slot i of the append range (only for InAppendRange(i)).
+    template <class S> S& AppendSlot(long i) {
+        static_assert(sizeof(S) == SlotSize);
+        return static_cast<S*>(runStart)[i & SlotMask];
+    }
+
     // Moves n slots from position from to position to (the ranges may overlap); both ranges
     // must lie inside the capacity.
     void MoveSlots(long from, long to, long n);
@@ -91,6 +106,10 @@ private:
     Segment* table = nullptr;
     short segments = 0;
     int32_t capacity = 0;
+    // The append range: slots runFirst..runLimit-1, in the segment that starts at runStart.
+    void* runStart = nullptr;
+    int32_t runFirst = 0;
+    int32_t runLimit = 0;
 };
 
 // Built with a builder to read the members of an object sequence or object set from a stream.
@@ -638,8 +657,22 @@ template <class T> long CL_Sequence<T>::InsertInOrder(const T& v) {
 }
 
 template <class T> long CL_Sequence<T>::Add(const T& v) {
-    long at = count;
-    return Insert(v, at - 1) ? at : -1;
+    if (storage == nullptr || !ApproveChange())
+        return -1;
+    const long at = count;
+    // The common case: the slot lies in the storage's append range, so neither the reserve
+    // step nor the segment table is needed.
+    if (storage->InAppendRange(at)) {
+        if (!Rules::Make(storage->template AppendSlot<Slot>(at), v))
+            return -1;
+        count = static_cast<int32_t>(at + 1);
+    } else {
+        if (!AppendRaw(v))
+            return -1;
+        storage->RememberAppendRange(count);
+    }
+    NotifyClients();
+    return at;
 }
 
 template <class T> T CL_Sequence<T>::Remove(long i) {

@@ -1,6 +1,7 @@
-// CL_IntPtrMap against a sorted std::vector of pairs (the same design: binary search and
-// insertion by shifting) and std::map: inserts in random order, then lookups of every key,
-// at 10k and 100k pairs to show how the cost grows.
+// CL_IntPtrMap against std::map and a sorted std::vector of pairs (binary search and insertion
+// by shifting, the map's former design): inserts in random order, then lookups of every key, at
+// 10k, 100k and 1M pairs to show how the cost grows. The vector's inserts stop at 100k: at 1M
+// its quadratic shifting takes minutes per run.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/map.h"
+#include "bench/ratio.h"
 
 namespace {
 
@@ -115,11 +117,26 @@ void BM_Std_MapLookup(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Kova_MapInsert)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kova_MapInsert)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Vector_MapInsert)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Std_MapInsert)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Kova_MapLookup)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Vector_MapLookup)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Std_MapLookup)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Std_MapInsert)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kova_MapLookup)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vector_MapLookup)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Std_MapLookup)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter({{"BM_Kova_MapInsert", "BM_Std_MapInsert"},
+                            {"BM_Kova_MapInsert", "BM_Vector_MapInsert"},
+                            {"BM_Kova_MapLookup", "BM_Std_MapLookup"},
+                            {"BM_Kova_MapLookup", "BM_Vector_MapLookup"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

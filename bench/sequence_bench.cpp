@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/sequence.h"
+#include "bench/ratio.h"
 
 namespace {
 
@@ -162,7 +163,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter({{"BM_Kova_Add", "BM_Std_PushBack"},
+                            {"BM_Kova_Sort", "BM_Std_Sort"},
+                            {"BM_Kova_Locate", "BM_Std_LowerBound"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "base/bytarray.h"
@@ -291,4 +293,66 @@ TEST(Map, PointerKeysRoundTripThroughTheObjectLayer) {
     EXPECT_EQ(back.ElementAtRank(1).value, 20);
     EXPECT_EQ(back[k1], 20);
     back.DestroyContents();
+}
+
+// Random additions and removals against a sorted model: order, ranks, positional access and
+// lookups must agree after every step, across the tree's rebalancing.
+TEST(Map, RandomAddsAndRemovesKeepOrderAndRanks) {
+    CL_IntIntMap m;
+    std::vector<long> model;
+    unsigned long state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005UL + 1442695040888963407UL;
+        return static_cast<long>((state >> 33) % 500);
+    };
+    for (int step = 0; step < 4000; step++) {
+        long k = next();
+        auto at = std::lower_bound(model.begin(), model.end(), k);
+        bool present = at != model.end() && *at == k;
+        const long rank = at - model.begin(); // the same before and after the step
+        if (step % 3 == 2) {
+            EXPECT_EQ(m.Remove(k).key, present ? k : 0);
+            if (present)
+                model.erase(at);
+        } else {
+            EXPECT_EQ(m.Add(k, -k), !present);
+            if (!present)
+                model.insert(at, k);
+        }
+        ASSERT_EQ(m.Size(), static_cast<long>(model.size()));
+        EXPECT_EQ(m.RankOf(k), rank);
+    }
+    CL_IntIntMapIterator it(m);
+    for (long i = 0; i < m.Size(); i++) {
+        ASSERT_EQ(m.ElementAtRank(i).key, model[static_cast<size_t>(i)]);
+        EXPECT_EQ(m[model[static_cast<size_t>(i)]], -model[static_cast<size_t>(i)]);
+        EXPECT_EQ(it.Next().key, model[static_cast<size_t>(i)]);
+    }
+    EXPECT_FALSE(it.More());
+}
+
+// Equal keys can come only from a stored form; they keep their stored order, and the first of
+// them is the one found and removed.
+TEST(Map, EqualStoredKeysKeepTheirOrder) {
+    const B stored{4, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 9, 0,
+                   0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0};
+    CL_ByteString in(stored.data(), static_cast<long>(stored.size()));
+    CL_ByteStream s(static_cast<const CL_ByteString&>(in));
+    CL_IntIntMap m;
+    ASSERT_TRUE(m.ReadFrom(s));
+    std::vector<std::pair<long, long>> pairs;
+    for (long i = 0; i < m.Size(); i++)
+        pairs.emplace_back(m.ElementAtRank(i).key, m.ElementAtRank(i).value);
+    EXPECT_EQ(pairs, (std::vector<std::pair<long, long>>{{2, 9}, {5, 1}, {5, 2}, {5, 3}}));
+    EXPECT_EQ(m[5], 1);
+    EXPECT_EQ(m.RankOf(5), 1);
+    EXPECT_FALSE(m.Add(5, 7));
+    EXPECT_EQ(m.Remove(5).value, 1);
+    EXPECT_EQ(m[5], 2);
+
+    CL_ByteString out;
+    CL_ByteStream w(out);
+    ASSERT_TRUE(m.WriteTo(w));
+    EXPECT_EQ(Bytes(out), (B{3, 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0, 5, 0,
+                             0, 0, 2, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0}));
 }

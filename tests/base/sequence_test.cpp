@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -165,6 +166,80 @@ TEST_F(SequenceTest, ShiftsAcrossSegmentBoundariesKeepEveryElement) {
     EXPECT_EQ(s.Remove(0L), 0);
     model.erase(model.begin());
     EXPECT_EQ(Values(s), model);
+}
+
+// Add appends in place while the storage stays as it is; every other change may move or cut
+// the storage under it, and the next Add must still land after the last element.
+TEST_F(SequenceTest, AddAfterOtherChangesAppendsAtTheEnd) {
+    CL_Sequence<long> s;
+    std::vector<long> model;
+    long next = 0;
+    auto add = [&](long n) {
+        for (long i = 0; i < n; i++, next++) {
+            ASSERT_EQ(s.Add(next), static_cast<long>(model.size()));
+            model.push_back(next);
+        }
+    };
+    std::vector<std::vector<long>> held;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        // The storage is replaced, and the count ends where it was. A block of the old last
+        // segment's size is held meanwhile, so that the new one cannot take its address.
+        {"grow and shrink back",
+         [&] {
+             s.OpenGap(0, 20000);
+             held.emplace_back(128);
+             s.RemoveBefore(20000, 20000);
+         }},
+        {"remove most",
+         [&] {
+             s.RemoveBefore(s.Length(), s.Length() - 500);
+             model.resize(500);
+         }},
+        {"open a gap",
+         [&] {
+             s.OpenGap(0, 9000);
+             model.insert(model.begin(), 9000, 0);
+         }},
+        {"cut",
+         [&] {
+             s.SetSize(3);
+             model.resize(3);
+         }},
+        {"remove the first",
+         [&] {
+             s.Remove(0L);
+             model.erase(model.begin());
+         }},
+        {"insert in front",
+         [&] {
+             s.Insert(-1, -1);
+             model.insert(model.begin(), -1);
+         }},
+        {"clear",
+         [&] {
+             s.Clear();
+             model.clear();
+         }},
+    };
+    add(100);
+    for (const Step& step : steps) {
+        step.change();
+        add(8200);
+        ASSERT_EQ(Values(s), model) << step.what;
+    }
+
+    // Emptied without giving storage back: the next Add resizes it as it always did.
+    CL_ObjectSequence objects;
+    for (long i = 0; i < 20000; i++)
+        objects.Add(nullptr);
+    objects.DestroyContents();
+    EXPECT_EQ(objects.Capacity(), 2 * 8192 + 4096);
+    EXPECT_EQ(objects.Add(nullptr), 0);
+    EXPECT_EQ(objects.Capacity(), 8);
 }
 
 TEST_F(SequenceTest, CheckedAccessOutsideGivesWarningAndDetachedDummy) {
