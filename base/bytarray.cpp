@@ -551,6 +551,26 @@ bool CL_ByteString::ChangeSize(long n) {
     return true;
 }
 
+bool CL_ByteString::PutAt(long offset, const unsigned char* src, long n) {
+    if (offset < 0 || n < 0 || n > 0x7FFFFFFF - offset || (n > 0 && src == nullptr))
+        return false;
+    const long end = offset + n;
+    if (end > size) {
+        // Within the buffer (ChangeSize's own test) only the gap before offset is cleared: the
+        // rest is about to be written.
+        if (end <= capacity && end >= capacity / 4) {
+            if (offset > size)
+                std::memset(data + size, 0, static_cast<size_t>(offset - size));
+            size = end;
+        } else if (!ChangeSize(end)) {
+            return false;
+        }
+    }
+    if (n > 0)
+        std::memmove(data + offset, src, static_cast<size_t>(n));
+    return true;
+}
+
 CL_ByteString& CL_ByteString::operator+=(const CL_ByteArray& b) {
     if (!ApproveChange())
         return *this;

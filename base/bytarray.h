@@ -114,6 +114,10 @@ public:
     bool ChangeSize(long n) override;
     virtual CL_ByteString& operator+=(const CL_ByteArray& b); // 41
 
+    // Writes n bytes at offset, growing the string as ChangeSize does when they reach past its
+    // end (bytes between the old end and offset read as zero). False when it cannot grow.
+    bool PutAt(long offset, const unsigned char* src, long n);
+
     CL_ByteString& operator=(const CL_ByteString& b);
 
 private:

@@ -92,10 +92,8 @@ long CL_Integer::StorableSize() const {
 bool CL_Integer::ReadFrom(CL_Stream& s) {
     if (!ApproveChange())
         return false;
-    if (!ReadAndCheckClassId(s))
-        return false;
     int32_t v;
-    if (!s.ReadInt32(v))
+    if (!ReadClassIdAndInt32(s, v))
         return false;
     value = v;
     NotifyClients();
@@ -103,7 +101,10 @@ bool CL_Integer::ReadFrom(CL_Stream& s) {
 }
 
 bool CL_Integer::WriteTo(CL_Stream& s) const {
-    return s.WriteInt32(static_cast<int32_t>(ClassId())) && s.WriteInt32(value);
+    unsigned char b[8];
+    CL_Stream::PutInt32(b, static_cast<int32_t>(ClassId()));
+    CL_Stream::PutInt32(b + 4, value);
+    return s.Write(b, 8);
 }
 
 CL_Integer& CL_Integer::operator=(long v) {

@@ -187,6 +187,21 @@ bool CL_Object::CheckClass(const CL_Object& o, const char* context) const {
     return false;
 }
 
+bool CL_Object::ReadClassIdAndInt32(CL_Stream& s, int32_t& v) {
+    unsigned char bytes[8];
+    const long got = s.Read(bytes, 8);
+    if (got < 4)
+        return false;
+    if (static_cast<long>(CL_Stream::GetInt32(bytes)) != ClassId()) {
+        s.SeekRelative(-got);
+        return false;
+    }
+    if (got < 8)
+        return false;
+    v = CL_Stream::GetInt32(bytes + 4);
+    return true;
+}
+
 bool CL_Object::ReadAndCheckClassId(CL_Stream& s) {
     unsigned char bytes[4];
     if (s.Read(bytes, 4) < 4)

@@ -5,6 +5,7 @@
 // persistence hooks and the change protocol (pre-change approval and change notification).
 
 #include <concepts>
+#include <cstdint>
 #include <iosfwd>
 
 #include "base/memory.h"
@@ -81,6 +82,9 @@ public:
     // Reads a 4-byte class identifier; true if it is this class's. On a mismatch the stream is
     // moved back so the caller leaves it where it was.
     bool ReadAndCheckClassId(CL_Stream& s);
+    // The same, with the 32-bit number stored after the identifier, in one read: the stream ends
+    // where the two reads would have left it (a short read where its bytes ended).
+    bool ReadClassIdAndInt32(CL_Stream& s, int32_t& v);
 
 private:
     bool AskPreChangeClients();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "base/binfile.h"
 #include "base/bytarray.h"
@@ -17,7 +18,7 @@ constexpr long kBlockSlots = 65536;    // slots of one block
 constexpr long kBlockWords = 2048;     // words of a block's slot map
 constexpr int64_t kLimit = 0x7FFFFFFF; // the largest byte offset a file may reach
 constexpr long kBitSetClassId = 21;
-constexpr long kChunkWords = 64; // words of a block map read at a time
+constexpr long kAheadBytes = 64 * 1024; // the longest run of the file a walk reads at once
 
 // Offsets within the header's stored form.
 constexpr long kCountAt = 2;
@@ -137,13 +138,6 @@ long CL_SlottedFile::SlotMap::Successor(long s) const {
 bool CL_SlottedFile::SlotMap::IsEmpty() const {
     for (uint32_t w : words)
         if (w != 0)
-            return false;
-    return true;
-}
-
-bool CL_SlottedFile::SlotMap::IsFull() const {
-    for (uint32_t w : words)
-        if (w != ~0u)
             return false;
     return true;
 }
@@ -274,9 +268,46 @@ bool CL_SlottedFile::WriteAt(int64_t offset, const void* buffer, long n) {
     if (stream == nullptr || offset < 0 || offset + n - 1 > kLimit)
         return false;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    if (file != nullptr)
-        return file->WriteAt(static_cast<long>(offset), bytes, n);
-    return stream->SeekTo(static_cast<long>(offset)) && stream->Write(bytes, n);
+    const bool ok = file != nullptr
+                        ? file->WriteAt(static_cast<long>(offset), bytes, n)
+                        : stream->SeekTo(static_cast<long>(offset)) && stream->Write(bytes, n);
+    // The walk's run follows the bytes written over it; after a failed write they are unknown.
+    const int64_t from = std::max(offset, aheadAt);
+    const int64_t to = std::min(offset + n, aheadAt + aheadLen);
+    if (from < to) {
+        if (ok)
+            std::memcpy(ahead.data() + (from - aheadAt), bytes + (from - offset),
+                        static_cast<size_t>(to - from));
+        else
+            DropAhead();
+    }
+    return ok;
+}
+
+bool CL_SlottedFile::ReadAhead(int64_t at, unsigned char* buffer) {
+    if (at < 0)
+        return false;
+    if (at >= aheadAt && at + recordLength <= aheadAt + aheadLen) {
+        std::memcpy(buffer, ahead.data() + (at - aheadAt), static_cast<size_t>(recordLength));
+        return true;
+    }
+    if (recordLength > kAheadBytes)
+        return ReadAt(at, buffer, recordLength);
+    // A run from this record on, as far as the file and the bound allow.
+    DropAhead();
+    ahead.resize(static_cast<size_t>(kAheadBytes));
+    const long got = ReadCount(at, ahead.data(), std::min<int64_t>(kAheadBytes, kLimit + 1 - at));
+    if (got < recordLength)
+        return false;
+    aheadAt = at;
+    aheadLen = got;
+    std::memcpy(buffer, ahead.data(), static_cast<size_t>(recordLength));
+    return true;
+}
+
+void CL_SlottedFile::DropAhead() {
+    aheadAt = 0;
+    aheadLen = 0;
 }
 
 long CL_SlottedFile::HandleOf(long index, long slot) const {
@@ -361,12 +392,11 @@ bool CL_SlottedFile::IsValid(long handle) {
     // one left by a process that died.
     if (!header->usedMap.Includes(index))
         return false;
-    uint32_t word = 0;
-    if (!ReadBlockWords(index, slot / 32, 1, &word)) {
+    if (!KnowBlock(index)) {
         IOError("IsValid: block map read", handle);
         return false;
     }
-    return ((word >> (slot % 32)) & 1u) != 0;
+    return ((Block(index).map.words[slot / 32] >> (slot % 32)) & 1u) != 0;
 }
 
 long CL_SlottedFile::SlotsAllocated() {
@@ -437,9 +467,8 @@ bool CL_SlottedFile::CommitSlot(const Slot& slot) {
                 IOError("_GetSlot: block_map write", 0);
                 return false;
             }
-            block.members = 1;
-            block.lowFree = 0;
             block.held = kBlockSlots;
+            LearnBlock(i, std::move(map));
         } else {
             if (!WriteBlockWord(i, slot.slot / 32, slot.word)) {
                 IOError("_GetSlot: block_map write back", 0);
@@ -477,26 +506,17 @@ bool CL_SlottedFile::KnowBlock(long index) {
     SlotMap map;
     if (!ReadSlotMap(index, map))
         return false;
-    LearnBlock(index, map);
+    LearnBlock(index, std::move(map));
     return true;
 }
 
-void CL_SlottedFile::LearnBlock(long index, const SlotMap& map) {
+void CL_SlottedFile::LearnBlock(long index, SlotMap map) {
     BlockState& block = Block(index);
-    block.members = static_cast<int32_t>(map.Count());
+    block.map = std::move(map);
+    block.members = static_cast<int32_t>(block.map.Count());
     block.lowFree = 0;
-    while (block.lowFree < kBlockWords && map.words[block.lowFree] == ~0u)
+    while (block.lowFree < kBlockWords && block.map.words[block.lowFree] == ~0u)
         ++block.lowFree;
-}
-
-bool CL_SlottedFile::ReadBlockWords(long index, long first, long n, uint32_t* out) {
-    const int64_t p = IndexStart(index);
-    unsigned char bytes[4 * kChunkWords];
-    if (p < 0 || n > kChunkWords || !ReadAt(p + 12 + 4 * first, bytes, 4 * n))
-        return false;
-    for (long w = 0; w < n; ++w)
-        out[w] = GetInt32(bytes + 4 * w) & HeldBits(index, first + w);
-    return true;
 }
 
 uint32_t CL_SlottedFile::HeldBits(long index, long w) const {
@@ -516,39 +536,32 @@ long CL_SlottedFile::FindFreeSlot(long index, uint32_t& word) {
     BlockState& block = Block(index);
     if (block.members >= kBlockSlots)
         return -1;
-    // Every word below lowFree is known to be full; read on from there a chunk at a time.
-    for (long first = block.lowFree; first < kBlockWords; first += kChunkWords) {
-        const long n = std::min(kChunkWords, kBlockWords - first);
-        uint32_t words[kChunkWords];
-        if (!ReadBlockWords(index, first, n, words))
-            return -2;
-        for (long w = 0; w < n; ++w)
-            if (words[w] != ~0u) {
-                block.lowFree = static_cast<int32_t>(first + w);
-                word = words[w];
-                return 32 * (first + w) + __builtin_ctz(~words[w]);
-            }
-    }
+    // Every word below lowFree is known to be full.
+    for (long w = block.lowFree; w < kBlockWords; ++w)
+        if (block.map.words[w] != ~0u) {
+            block.lowFree = static_cast<int32_t>(w);
+            word = block.map.words[w];
+            return 32 * w + __builtin_ctz(~word);
+        }
     block.lowFree = kBlockWords;
     return -1;
 }
 
 long CL_SlottedFile::BlockSuccessor(long index, long slot) {
-    long from = slot + 1;
-    for (long first = from / 32; first < kBlockWords; first += kChunkWords) {
-        const long n = std::min(kChunkWords, kBlockWords - first);
-        uint32_t words[kChunkWords];
-        if (!ReadBlockWords(index, first, n, words))
-            return -2;
-        for (long w = 0; w < n; ++w) {
-            uint32_t bits = words[w];
-            if (first + w == from / 32)
-                bits &= ~0u << (from % 32);
-            if (bits != 0)
-                return 32 * (first + w) + __builtin_ctz(bits);
-        }
-    }
-    return -1;
+    if (!KnowBlock(index))
+        return -2;
+    return Block(index).map.Successor(slot);
+}
+
+bool CL_SlottedFile::CopyBlockMap(long index, SlotMap& map) {
+    // A block the file no longer uses may have lost its map to a cut of the file: its state is
+    // what the disk says.
+    if (!header->usedMap.Includes(index))
+        return ReadSlotMap(index, map);
+    if (!KnowBlock(index))
+        return false;
+    map = Block(index).map;
+    return true;
 }
 
 // Only the word: the member count of the stored form is brought up to date when the file
@@ -562,6 +575,8 @@ bool CL_SlottedFile::WriteBlockWord(long index, long w, uint32_t value) {
     if (!WriteAt(p + 12 + 4 * w, word, 4))
         return false;
     BlockState& block = Block(index);
+    if (block.members >= 0)
+        block.map.words[w] = value;
     block.countStale = true;
     // The value came from the word as read, through HeldBits: on disk it now names no record
     // beyond the file's end either.
@@ -656,7 +671,7 @@ bool CL_SlottedFile::RetrieveRecord(long handle, unsigned char* buffer) {
 // The walks found the handle in the maps just now, so the record is read without asking them
 // again.
 bool CL_SlottedFile::ReadRecord(long handle, unsigned char* buffer) {
-    if (!ReadAt(RecordOffset(handle), buffer, recordLength)) {
+    if (!ReadAhead(RecordOffset(handle), buffer)) {
         IOError("RetrieveRecord: record read failed", handle);
         return false;
     }
@@ -697,13 +712,12 @@ bool CL_SlottedFile::DeleteRecord(long handle) {
         const long size = stream->Size();
         if (p < 0 || p >= size)
             return false;
-        uint32_t word = 0;
-        if (!KnowBlock(i) || !ReadBlockWords(i, s / 32, 1, &word)) {
+        if (!KnowBlock(i)) {
             IOError("DeleteRecord: Level-1 map read failed", 0);
             return false;
         }
-        word &= ~(1u << (s % 32));
         BlockState& block = Block(i);
+        const uint32_t word = block.map.words[s / 32] & ~(1u << (s % 32));
         const long members = block.members > 0 ? block.members - 1 : 0;
         header->fullMap.Remove(i);
         const int64_t e = RecordOffset(handle) + recordLength;
@@ -720,6 +734,7 @@ bool CL_SlottedFile::DeleteRecord(long handle) {
             IOError("DeleteRecord: block map write failed", handle);
             return false;
         }
+        block.map.words[s / 32] = word; // also when the cut took the map away
         block.members = static_cast<int32_t>(members);
         if (s / 32 < block.lowFree)
             block.lowFree = static_cast<int32_t>(s / 32);
@@ -730,6 +745,8 @@ bool CL_SlottedFile::DeleteRecord(long handle) {
     const bool usedChanged = i < kDirect || !header->usedMap.Includes(i);
     if (usedChanged && !_WriteHeader(*header))
         return false;
+    if (newSize >= 0)
+        DropAhead();
     if (newSize >= 0 && !stream->ChangeSize(static_cast<long>(newSize))) {
         IOError("DeleteRecord: ChangeSize failed", 0);
         return false;
@@ -777,6 +794,7 @@ long CL_SlottedFile::FirstRecord(unsigned char* buffer) {
     }
     if (header->recordCount <= 0)
         return 0;
+    DropAhead(); // a new walk sees the file as it is now
     const long h = FindFrom(header->usedMap.Smallest(), -1, "FirstRecord:  block bitmap read");
     return h > 0 && ReadRecord(h, buffer) ? h : 0;
 }
@@ -789,7 +807,8 @@ long CL_SlottedFile::NextRecord(long handle, unsigned char* buffer) {
     const long i = (handle >> 16) & 0x3FFF;
     const long s = handle & 0xFFFF;
     const int64_t p = IndexStart(i);
-    if (p < 0 || p >= stream->Size())
+    // Bytes the walk's run holds were in the file when it was read: no need to ask its size.
+    if (p < 0 || (p >= aheadAt + aheadLen && p >= stream->Size()))
         return 0;
     long h = 0;
     if (i >= kDirect)
@@ -926,16 +945,16 @@ void CL_PrivateSlottedFile::Reconcile() {
                     ? 0
                     : std::min<int64_t>(kBlockSlots, (size - first) / recordLength));
         }
-        bool keep = used && ReadSlotMap(i, map) && !map.IsEmpty();
+        const bool keep = used && ReadSlotMap(i, map) && !map.IsEmpty();
         if (keep)
-            LearnBlock(i, map);
+            LearnBlock(i, std::move(map));
         if (used && !keep)
             header->usedMap.Remove(i), changed = true;
-        const bool nowFull = keep && map.IsFull();
+        const int32_t members = keep ? Block(i).members : 0;
+        const bool nowFull = members >= kBlockSlots;
         if (full != nowFull)
             changed = true, nowFull ? header->fullMap.Add(i) : header->fullMap.Remove(i);
-        if (keep)
-            count += static_cast<int32_t>(map.Count());
+        count += members;
     }
     if (count != header->recordCount) {
         header->recordCount = count;
@@ -984,6 +1003,7 @@ void CL_SlottedFileIterator::Reset() {
         return;
     }
     usedMap = header->usedMap;
+    file->DropAhead(); // a new walk sees the file as it is now
     blockMap.words.clear();
     usedNext = 0;
     blockNext = 0;
@@ -1005,7 +1025,7 @@ long CL_SlottedFileIterator::Next(unsigned char* buffer) {
             s = i;
             break;
         }
-        if (!file->ReadSlotMap(i, blockMap)) {
+        if (!file->CopyBlockMap(i, blockMap)) {
             blockMap.words.clear();
             file->IOError("Next: level-1 map read failed", 0);
             return 0;
@@ -1016,7 +1036,7 @@ long CL_SlottedFileIterator::Next(unsigned char* buffer) {
         blockNext = s + 1;
     const long h = file->HandleOf(current, s);
     const int64_t at = file->RecordOffset(h);
-    if (at < 0 || !file->ReadAt(at, buffer, file->recordLength)) {
+    if (!file->ReadAhead(at, buffer)) {
         file->IOError("Next: record read failed", h);
         return 0;
     }

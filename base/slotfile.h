@@ -106,7 +106,6 @@ protected:
         long Smallest() const;
         long Successor(long s) const;
         bool IsEmpty() const;
-        bool IsFull() const;
         long Count() const;
         void Set(long s, bool on);
     };
@@ -116,9 +115,10 @@ protected:
     static void MakeEmptyMap(SlotMap& map);
     bool WriteSlotMap(long index, const SlotMap& map);
 
-    // What this object knows of each block it has touched: its member count (-1: not known yet)
-    // and the first word of its map that may have a free slot. The maps themselves stay on disk
-    // and are read and written a few words at a time.
+    // What this object knows of each block it has touched: its member count (-1: not known yet),
+    // the first word of its map that may have a free slot, and the map itself, read from disk
+    // once. Every map question is answered from memory; every map change goes to disk first
+    // and then here, so the words in memory are the words on disk.
     struct BlockState {
         int32_t members = -1;
         int32_t lowFree = 0;
@@ -126,17 +126,20 @@ protected:
         // Slots whose records lay within the file when it was opened: the map bits from here on
         // (on disk from a file cut short) name no record and read as clear.
         int32_t held = 65536;
+        SlotMap map; // its words, once members >= 0
     };
     BlockState& Block(long index);
     bool KnowBlock(long index);
-    void LearnBlock(long index, const SlotMap& map);
-    bool ReadBlockWords(long index, long first, long n, uint32_t* out);
+    void LearnBlock(long index, SlotMap map);
     // The bits of word w of a block's map that may name records (see BlockState::held).
     uint32_t HeldBits(long index, long w) const;
     // The block's lowest free slot and the word holding it; -1 when full, -2 on a read failure.
     long FindFreeSlot(long index, uint32_t& word);
     // The block's first member after `slot`; -1 when none, -2 on a read failure.
     long BlockSuccessor(long index, long slot);
+    // A block's map for a walk: as this object knows it while the file uses the block, else as
+    // it is on disk (false when that read fails).
+    bool CopyBlockMap(long index, SlotMap& map);
     // Writes one word of the block's map.
     bool WriteBlockWord(long index, long w, uint32_t value);
     // Writes the member counts of the maps whose words changed.
@@ -161,6 +164,15 @@ private:
     std::vector<BlockState> blocks; // per block index - 4096, made when a block is first touched
     long dirtyIndex = -1;
     bool dirtyCount = false;
+    // Walks read runs of the file at once: `ahead` holds aheadLen bytes of the file from
+    // aheadAt, as they were when read (a bounded run). This object's writes patch it, a cut of
+    // the file drops it, and each walk starts with a fresh one.
+    std::vector<unsigned char> ahead;
+    int64_t aheadAt = 0;
+    long aheadLen = 0;
+    // A record's bytes at `at` through the run (read anew when it does not hold them).
+    bool ReadAhead(int64_t at, unsigned char* buffer);
+    void DropAhead();
 
     friend class CL_SlottedFileIterator;
     struct Slot {

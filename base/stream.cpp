@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "base/bitset.h"
@@ -137,9 +138,9 @@ bool CL_Stream::Write(const CL_Object& o) {
     if (remember && maps != nullptr) {
         long k = maps->write[key] - 1;
         if (k >= 0)
-            return WriteInt16(FlagReference) && WriteInt32(static_cast<int32_t>(k));
+            return WriteHead(FlagReference, static_cast<int32_t>(k));
     }
-    if (!WriteInt16(FlagObject) || !WriteInt32(static_cast<int32_t>(o.ClassId())))
+    if (!WriteHead(FlagObject, static_cast<int32_t>(o.ClassId())))
         return false;
     if (remember) {
         if (maps == nullptr || !maps->write.Add(key, Offset() + 1))
@@ -201,18 +202,23 @@ bool CL_Stream::Read(CL_Object*& p) {
 }
 
 bool CL_Stream::Read(CL_Object& o) {
-    int16_t flag;
-    if (!ReadInt16(flag))
+    // The flag and the class identifier in one read.
+    unsigned char b[6];
+    const long got = Read(b, 6);
+    if (got < 2)
         return false;
+    const int16_t flag = GetInt16(b);
     if (flag == FlagObject) {
-        int32_t id;
-        if (!ReadInt32(id) || depth >= MaxNesting)
+        if (got < 6 || depth >= MaxNesting)
             return false;
         depth++;
         bool ok = o.ReadFrom(*this);
         depth--;
         return ok;
     }
+    // Any other record is refused just after its flag.
+    if (got > 2)
+        SeekRelative(2 - got);
     if (flag == FlagReference) {
         ReportWarning("CL_Stream::Read: reading object, found pointer");
         return false;
@@ -221,16 +227,22 @@ bool CL_Stream::Read(CL_Object& o) {
     return false;
 }
 
+bool CL_Stream::WriteHead(int16_t flag, int32_t v) {
+    unsigned char b[6];
+    PutInt16(b, flag);
+    PutInt32(b + 2, v);
+    return Write(b, 6);
+}
+
 bool CL_Stream::WriteInt16(int16_t v) {
-    auto u = static_cast<uint16_t>(v);
-    unsigned char b[2] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8)};
+    unsigned char b[2];
+    PutInt16(b, v);
     return Write(b, 2);
 }
 
 bool CL_Stream::WriteInt32(int32_t v) {
-    auto u = static_cast<uint32_t>(v);
-    unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                          static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+    unsigned char b[4];
+    PutInt32(b, v);
     return Write(b, 4);
 }
 
@@ -238,7 +250,7 @@ bool CL_Stream::ReadInt16(int16_t& v) {
     unsigned char b[2];
     if (Read(b, 2) != 2)
         return false;
-    v = static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+    v = GetInt16(b);
     return true;
 }
 
@@ -246,9 +258,7 @@ bool CL_Stream::ReadInt32(int32_t& v) {
     unsigned char b[4];
     if (Read(b, 4) != 4)
         return false;
-    v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                             (static_cast<uint32_t>(b[2]) << 16) |
-                             (static_cast<uint32_t>(b[3]) << 24));
+    v = GetInt32(b);
     return true;
 }
 
@@ -283,7 +293,7 @@ long CL_ByteStream::Read(unsigned char* buf, long n) {
         k = n;
     if (k <= 0)
         return 0;
-    k = bytes->CopyTo(buf, k, position);
+    std::memmove(buf, bytes->Data() + position, static_cast<size_t>(k));
     position += k;
     return k;
 }
@@ -293,11 +303,8 @@ bool CL_ByteStream::Write(const unsigned char* buf, long n) {
         return false;
     if (n == 0)
         return true;
-    if (!writable || buf == nullptr || n > INT32_MAX - position)
+    if (!writable || buf == nullptr || n > INT32_MAX - position || !bytes->PutAt(position, buf, n))
         return false;
-    if (bytes->Size() - position < n && !bytes->ChangeSize(position + n))
-        return false;
-    bytes->CopyFrom(buf, n, position);
     position += n;
     return true;
 }

@@ -61,6 +61,28 @@ public:
     bool WriteInt32(int32_t v);
     bool ReadInt16(int16_t& v);
     bool ReadInt32(int32_t& v);
+    // The same encodings in memory, for stored forms that move several numbers in one raw
+    // transfer (one virtual call instead of one per number).
+    static void PutInt16(unsigned char* p, int16_t v) {
+        const auto u = static_cast<uint16_t>(v);
+        p[0] = static_cast<unsigned char>(u);
+        p[1] = static_cast<unsigned char>(u >> 8);
+    }
+    static void PutInt32(unsigned char* p, int32_t v) {
+        const auto u = static_cast<uint32_t>(v);
+        p[0] = static_cast<unsigned char>(u);
+        p[1] = static_cast<unsigned char>(u >> 8);
+        p[2] = static_cast<unsigned char>(u >> 16);
+        p[3] = static_cast<unsigned char>(u >> 24);
+    }
+    static int16_t GetInt16(const unsigned char* p) {
+        return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+    }
+    static int32_t GetInt32(const unsigned char* p) {
+        return static_cast<int32_t>(
+            static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+    }
 
     // Bytes between the current position and the end (0 when positioned beyond it). Readers
     // check stored counts against it before they allocate.
@@ -70,6 +92,9 @@ public:
 
 private:
     struct Maps;
+
+    // A record's flag and the number after it, in one raw write.
+    bool WriteHead(int16_t flag, int32_t v);
 
     bool remember = false;
     Maps* maps = nullptr;

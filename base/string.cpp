@@ -1017,40 +1017,24 @@ long CL_String::StorableSize() const {
     return length + 9;
 }
 
-namespace {
-
-bool WriteLE32(CL_Stream& s, std::int32_t v) {
-    const std::uint32_t u = static_cast<std::uint32_t>(v);
-    const unsigned char bytes[4] = {
-        static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-        static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
-    return s.Write(bytes, 4L);
-}
-
-bool ReadLE32(CL_Stream& s, std::int32_t& v) {
-    unsigned char bytes[4];
-    if (s.Read(bytes, 4L) != 4)
-        return false;
-    v = static_cast<std::int32_t>(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
-                                  std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24);
-    return true;
-}
-
-} // namespace
-
 bool CL_String::WriteTo(CL_Stream& s) const {
-    if (!WriteLE32(s, StringClassId) || !WriteLE32(s, static_cast<std::int32_t>(length + 1)))
-        return false;
-    return s.Write(reinterpret_cast<const unsigned char*>(text), length + 1);
+    // Identifier, length and text in one raw write while they fit a small buffer.
+    unsigned char head[256];
+    const long n = length + 1;
+    CL_Stream::PutInt32(head, StringClassId);
+    CL_Stream::PutInt32(head + 4, static_cast<std::int32_t>(n));
+    if (n <= static_cast<long>(sizeof head) - 8) {
+        std::memcpy(head + 8, text, static_cast<size_t>(n));
+        return s.Write(head, 8 + n);
+    }
+    return s.Write(head, 8) && s.Write(reinterpret_cast<const unsigned char*>(text), n);
 }
 
 bool CL_String::ReadFrom(CL_Stream& s) {
     if (!ApproveChange())
         return false;
-    if (!ReadAndCheckClassId(s))
-        return false;
     std::int32_t m = 0;
-    if (!ReadLE32(s, m) || m <= 0 || m > MaxCapacity - 12)
+    if (!ReadClassIdAndInt32(s, m) || m <= 0 || m > MaxCapacity - 12)
         return false;
     // A count beyond the bytes the stream holds is refused before anything is allocated.
     if (m > s.Size() - s.Offset())

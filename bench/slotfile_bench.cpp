@@ -2,7 +2,8 @@
 // and ModifyRecord of 64-byte records against pwrite/pread of 64 bytes at the same offsets, for
 // the 4096 direct records and for 96k block records; walking every record with
 // FirstRecord/NextRecord and with the iterator against one sequential read of the file. Each
-// figure reports records per second; the ratio to its BM_Raw_* twin is the result.
+// figure reports records per second; the ratio to its BM_Raw_* twin, printed at the end, is the
+// result.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/slotfile.h"
+#include "ratios.h"
 
 namespace {
 
@@ -191,4 +193,14 @@ BENCHMARK(BM_Kova_WalkNextRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kova_WalkIterator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raw_WalkSequentialRead)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return kova_bench::RunWithRatios(argc, argv,
+                                     {{"BM_Kova_AddRecord/0", "BM_Raw_AddRecord/0"},
+                                      {"BM_Kova_AddRecord/1", "BM_Raw_AddRecord/1"},
+                                      {"BM_Kova_RetrieveRecord/0", "BM_Raw_RetrieveRecord/0"},
+                                      {"BM_Kova_RetrieveRecord/1", "BM_Raw_RetrieveRecord/1"},
+                                      {"BM_Kova_ModifyRecord/0", "BM_Raw_ModifyRecord/0"},
+                                      {"BM_Kova_ModifyRecord/1", "BM_Raw_ModifyRecord/1"},
+                                      {"BM_Kova_WalkNextRecord", "BM_Raw_WalkSequentialRead"},
+                                      {"BM_Kova_WalkIterator", "BM_Raw_WalkSequentialRead"}});
+}

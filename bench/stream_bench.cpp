@@ -1,6 +1,7 @@
 // The object stream against memcpy of the same number of bytes: 1M CL_Integer object records
 // and a CL_StringSequence of 100k strings, written to and read back from a CL_ByteStream.
-// Each figure reports bytes per second; the ratio to BM_Std_Memcpy_* is the result.
+// Each figure reports bytes per second; the ratio to BM_Std_Memcpy_*, printed at the
+// end, is the result.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "base/sequence.h"
 #include "base/stream.h"
 #include "base/string.h"
+#include "ratios.h"
 
 namespace {
 
@@ -146,4 +148,12 @@ BENCHMARK(BM_Kova_WriteStringSequence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kova_ReadStringSequence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Std_Memcpy_StringSequence)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return kova_bench::RunWithRatios(
+        argc, argv,
+        {{"BM_Kova_WriteIntegerRecords", "BM_Std_Memcpy_IntegerRecords"},
+         {"BM_Kova_WriteIntegerRecordsPresized", "BM_Std_Memcpy_IntegerRecords"},
+         {"BM_Kova_ReadIntegerRecords", "BM_Std_Memcpy_IntegerRecords"},
+         {"BM_Kova_WriteStringSequence", "BM_Std_Memcpy_StringSequence"},
+         {"BM_Kova_ReadStringSequence", "BM_Std_Memcpy_StringSequence"}});
+}

@@ -208,6 +208,51 @@ TEST_F(SlottedFileTest, WalksVisitEveryRecordInHandleOrder) {
     EXPECT_EQ(Iterate(f), all);
 }
 
+TEST_F(SlottedFileTest, AWalkSeesChangesMadeThroughTheFileWhileItRuns) {
+    // Walks read runs of records ahead; a change made through the same object after the run was
+    // read must show in the rest of the walk all the same.
+    struct Case {
+        const char* name;
+        long pause; // the walk stops after this record
+        std::function<void(CL_SlottedFile&)> change;
+    } cases[] = {
+        {"direct record modified", 0x40000000,
+         [](CL_SlottedFile& f) { f.ModifyRecord(0x40050005, Record(7000).data()); }},
+        {"block record modified", 0x50000000,
+         [](CL_SlottedFile& f) { f.ModifyRecord(0x50000010, Record(7001).data()); }},
+        {"place reused by an allocation", 0x40000000,
+         [](CL_SlottedFile& f) {
+             f.DeleteRecord(0x40070007);
+             f.AllocateRecord();
+         }},
+        {"file cut, then the same places added again", 0x50000000,
+         [](CL_SlottedFile& f) {
+             for (long s = 103; s >= 96; --s)
+                 f.DeleteRecord(0x50000000 | s);
+             for (long tag = 8000; tag < 8008; ++tag)
+                 f.AddRecord(Record(tag).data());
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool iterator : {false, true}) {
+            CL_PrivateSlottedFile f(path.c_str(), kL, 0, true);
+            for (long i = 0; i < 4200; ++i)
+                f.AddRecord(Record(i).data());
+            std::map<long, std::string> seen;
+            std::vector<unsigned char> buf(kL);
+            CL_SlottedFileIterator it(f);
+            it.Reset();
+            long h = iterator ? it.Next(buf.data()) : f.FirstRecord(buf.data());
+            for (; h != 0; h = iterator ? it.Next(buf.data()) : f.NextRecord(h, buf.data())) {
+                seen[h] = reinterpret_cast<char*>(buf.data());
+                if (h == c.pause)
+                    c.change(f);
+            }
+            EXPECT_EQ(seen, Walk(f)) << c.name << (iterator ? ", iterator" : "");
+        }
+    }
+}
+
 TEST_F(SlottedFileTest, AllocatedRecordsReadAsZerosAndModifyWrites) {
     CL_PrivateSlottedFile f(path.c_str(), kL, 0, true);
     Watcher w;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/bitset.h"
@@ -64,6 +65,26 @@ TEST(ByteStream, RawReadsWritesAndSeeks) {
     EXPECT_EQ(t.Offset(), 70);
     EXPECT_STREQ(t.ErrorString().Text(), "");
     EXPECT_EQ(t.Read(buf, -5), 0);
+}
+
+TEST(ByteStream, AWriteBeyondTheEndReadsZerosInTheGap) {
+    // The byte string keeps old bytes in its spare room; a write past the end must not bring
+    // them back into view, whether the string grows within its buffer or into a new one.
+    for (const long room : {200L, 128L}) {
+        CL_ByteString bytes(room);
+        bytes.Fill('z');
+        ASSERT_TRUE(bytes.ChangeSize(60));
+        CL_ByteStream s(bytes);
+        ASSERT_TRUE(s.SeekTo(130));
+        const unsigned char two[] = {'A', 'B'};
+        ASSERT_TRUE(s.Write(two, 2));
+        ASSERT_EQ(bytes.Size(), 132) << room;
+        B expected(60, 'z');
+        expected.resize(130, 0);
+        expected.push_back('A');
+        expected.push_back('B');
+        EXPECT_EQ(Bytes(bytes), expected) << room;
+    }
 }
 
 TEST(ByteStream, ReadOnlyStreamRefusesChanges) {
@@ -177,6 +198,69 @@ TEST(ObjectStream, ReadIntoAnExistingObject) {
     s.SeekTo(0);
     EXPECT_FALSE(s.Read(static_cast<CL_Object&>(other)));
     EXPECT_EQ(other.Size(), 3);
+}
+
+TEST(ObjectStream, AFailedReadLeavesTheStreamWhereItsReadsEnded) {
+    // Records and stored forms are read several numbers at a time; a refused or short one still
+    // leaves the stream where reading it number by number would have: just after a flag that is
+    // not an object's, back before a class identifier that does not match, at the end of the
+    // bytes on a short read.
+    struct Case {
+        const char* what;
+        B bytes;
+        long offset;
+    };
+    const Case cases[] = {
+        {"pointer record", {0x52, 0, 6, 0, 0, 0}, 2},
+        {"invalid flag", {0x41, 0, 1, 2, 3, 4, 5}, 2},
+        {"short class identifier", {0x4F, 0, 5, 0}, 4},
+        {"another class", {0x4F, 0, 5, 0, 0, 0, 8, 0, 0, 0, 7, 0, 0, 0}, 6},
+        {"another class, short", {0x4F, 0, 5, 0, 0, 0, 8, 0, 0, 0, 7}, 6},
+        {"short stored identifier", {0x4F, 0, 5, 0, 0, 0, 5, 0}, 8},
+        {"short value", {0x4F, 0, 5, 0, 0, 0, 5, 0, 0, 0, 1, 0}, 12},
+    };
+    Reports reports;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CL_ByteString in = FromBytes(c.bytes);
+        CL_ByteStream s(static_cast<const CL_ByteString&>(in));
+        CL_Integer target(3);
+        Watcher w;
+        w.Watch(target);
+        EXPECT_FALSE(s.Read(static_cast<CL_Object&>(target)));
+        EXPECT_EQ(s.Offset(), c.offset);
+        EXPECT_EQ(target.Value(), 3);
+        EXPECT_EQ(w.changes, 0);
+    }
+    // A string's stored form read as such: the identifier of another class is put back.
+    CL_ByteString in = FromBytes({5, 0, 0, 0, 2, 0, 0, 0, 'a', 0});
+    CL_ByteStream s(static_cast<const CL_ByteString&>(in));
+    CL_String text("kept");
+    EXPECT_FALSE(text.ReadFrom(s));
+    EXPECT_EQ(s.Offset(), 0);
+    EXPECT_STREQ(text.Text(), "kept");
+}
+
+TEST(ObjectStream, StringsOfEveryLengthRoundTripInTheirStoredForm) {
+    // Short strings go out in one write, long ones in two; the stored form is the same.
+    for (const long length : {0L, 1L, 247L, 248L, 249L, 5000L}) {
+        const CL_String text(std::string(static_cast<size_t>(length), 'x').c_str());
+        CL_ByteString bytes;
+        CL_ByteStream out(bytes);
+        ASSERT_TRUE(out.Write(text)) << length;
+        B expected{0x4F, 0, 6, 0, 0, 0, 6, 0, 0, 0};
+        const long n = length + 1;
+        for (int k = 0; k < 4; k++)
+            expected.push_back(static_cast<unsigned char>(n >> (8 * k)));
+        expected.insert(expected.end(), static_cast<size_t>(length), 'x');
+        expected.push_back(0);
+        EXPECT_EQ(Bytes(bytes), expected) << length;
+        CL_ByteStream in(static_cast<const CL_ByteString&>(bytes));
+        CL_String back;
+        ASSERT_TRUE(in.Read(static_cast<CL_Object&>(back))) << length;
+        EXPECT_EQ(back.Length(), length);
+        EXPECT_EQ(in.Offset(), bytes.Size());
+    }
 }
 
 TEST(ObjectStream, PointerReadsOfBadRecords) {
