@@ -129,14 +129,9 @@ BENCHMARK(BM_Vector_MapLookup)
 BENCHMARK(BM_Std_MapLookup)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter({{"BM_Kova_MapInsert", "BM_Std_MapInsert"},
-                            {"BM_Kova_MapInsert", "BM_Vector_MapInsert"},
-                            {"BM_Kova_MapLookup", "BM_Std_MapLookup"},
-                            {"BM_Kova_MapLookup", "BM_Vector_MapLookup"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatios(argc, argv,
+                         {{"BM_Kova_MapInsert", "BM_Std_MapInsert"},
+                          {"BM_Kova_MapInsert", "BM_Vector_MapInsert"},
+                          {"BM_Kova_MapLookup", "BM_Std_MapLookup"},
+                          {"BM_Kova_MapLookup", "BM_Vector_MapLookup"}});
 }

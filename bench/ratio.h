@@ -3,8 +3,10 @@
 
 // The console output of a benchmark program, followed by each KOVA figure divided by its
 // reference with the same arguments from the same run (CPU time per iteration; the median when
-// the run has repetitions). Usage in main: RatioReporter r({{"BM_Kova_X", "BM_Std_X"}});
-// benchmark::RunSpecifiedBenchmarks(&r);
+// the run has repetitions). A pair names two benchmark functions; each of the KOVA function's
+// arguments is compared with the reference run with the same arguments, so a pair's two
+// functions must do the same work per iteration. Usage: return RunWithRatios(argc, argv,
+// {{"BM_Kova_X", "BM_Std_X"}});
 
 #include <benchmark/benchmark.h>
 
@@ -79,5 +81,17 @@ private:
     std::map<std::string, double> medians;
     std::map<std::string, double> merged;
 };
+
+// Runs the benchmarks named on the command line and prints the ratios of the pairs.
+inline int RunWithRatios(int argc, char** argv,
+                         std::vector<std::pair<std::string, std::string>> pairs) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter(std::move(pairs));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
 
 #endif

@@ -160,13 +160,8 @@ BENCHMARK(BM_Std_LowerBound)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicros
 int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter({{"BM_Kova_Add", "BM_Std_PushBack"},
-                            {"BM_Kova_Sort", "BM_Std_Sort"},
-                            {"BM_Kova_Locate", "BM_Std_LowerBound"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatios(argc, argv,
+                         {{"BM_Kova_Add", "BM_Std_PushBack"},
+                          {"BM_Kova_Sort", "BM_Std_Sort"},
+                          {"BM_Kova_Locate", "BM_Std_LowerBound"}});
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/slotfile.h"
-#include "ratios.h"
+#include "ratio.h"
 
 namespace {
 
@@ -194,13 +194,10 @@ BENCHMARK(BM_Kova_WalkIterator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raw_WalkSequentialRead)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    return kova_bench::RunWithRatios(argc, argv,
-                                     {{"BM_Kova_AddRecord/0", "BM_Raw_AddRecord/0"},
-                                      {"BM_Kova_AddRecord/1", "BM_Raw_AddRecord/1"},
-                                      {"BM_Kova_RetrieveRecord/0", "BM_Raw_RetrieveRecord/0"},
-                                      {"BM_Kova_RetrieveRecord/1", "BM_Raw_RetrieveRecord/1"},
-                                      {"BM_Kova_ModifyRecord/0", "BM_Raw_ModifyRecord/0"},
-                                      {"BM_Kova_ModifyRecord/1", "BM_Raw_ModifyRecord/1"},
-                                      {"BM_Kova_WalkNextRecord", "BM_Raw_WalkSequentialRead"},
-                                      {"BM_Kova_WalkIterator", "BM_Raw_WalkSequentialRead"}});
+    return RunWithRatios(argc, argv,
+                         {{"BM_Kova_AddRecord", "BM_Raw_AddRecord"},
+                          {"BM_Kova_RetrieveRecord", "BM_Raw_RetrieveRecord"},
+                          {"BM_Kova_ModifyRecord", "BM_Raw_ModifyRecord"},
+                          {"BM_Kova_WalkNextRecord", "BM_Raw_WalkSequentialRead"},
+                          {"BM_Kova_WalkIterator", "BM_Raw_WalkSequentialRead"}});
 }

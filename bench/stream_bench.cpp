@@ -14,7 +14,7 @@
 #include "base/sequence.h"
 #include "base/stream.h"
 #include "base/string.h"
-#include "ratios.h"
+#include "ratio.h"
 
 namespace {
 
@@ -149,11 +149,10 @@ BENCHMARK(BM_Kova_ReadStringSequence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Std_Memcpy_StringSequence)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    return kova_bench::RunWithRatios(
-        argc, argv,
-        {{"BM_Kova_WriteIntegerRecords", "BM_Std_Memcpy_IntegerRecords"},
-         {"BM_Kova_WriteIntegerRecordsPresized", "BM_Std_Memcpy_IntegerRecords"},
-         {"BM_Kova_ReadIntegerRecords", "BM_Std_Memcpy_IntegerRecords"},
-         {"BM_Kova_WriteStringSequence", "BM_Std_Memcpy_StringSequence"},
-         {"BM_Kova_ReadStringSequence", "BM_Std_Memcpy_StringSequence"}});
+    return RunWithRatios(argc, argv,
+                         {{"BM_Kova_WriteIntegerRecords", "BM_Std_Memcpy_IntegerRecords"},
+                          {"BM_Kova_WriteIntegerRecordsPresized", "BM_Std_Memcpy_IntegerRecords"},
+                          {"BM_Kova_ReadIntegerRecords", "BM_Std_Memcpy_IntegerRecords"},
+                          {"BM_Kova_WriteStringSequence", "BM_Std_Memcpy_StringSequence"},
+                          {"BM_Kova_ReadStringSequence", "BM_Std_Memcpy_StringSequence"}});
 }
