@@ -7,6 +7,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/install-deps.sh
+
+# An X server that answers (DISPLAY alone may name a server that is gone). Without one, the tour
+# folder is checked before the build, so a folder that is refused is refused at once.
+on_x=0
+if [ -n "${DISPLAY:-}" ] && timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
+    on_x=1
+else
+    tour_dir=${KOVA_TOUR_DIR:-build/tour}
+    # Only an earlier tour's files are taken out; a folder holding others is refused.
+    bash scripts/tour_dir.sh "$tour_dir"
+    tour_dir=$(cd "$tour_dir" && pwd)
+fi
+
 # Only the libraries and the two programs: the test suite is the test command's to build.
 KOVA_TARGETS="twinlist rightclick" bash scripts/build.sh release
 
@@ -18,17 +31,12 @@ for program in twinlist rightclick; do
     fi
 done
 
-# An X server that answers (DISPLAY alone may name a server that is gone).
-if [ -n "${DISPLAY:-}" ] && timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
+if [ "$on_x" = 1 ]; then
     echo "Starting twinlist on X display $DISPLAY"
     exec env KOVA_DISPLAY=x11 "$demos/twinlist" "$@"
 fi
 
 echo "No X display answers (DISPLAY=${DISPLAY:-unset}): touring both programs headless."
-tour_dir=${KOVA_TOUR_DIR:-build/tour}
-# Only an earlier tour's files are taken out; a folder holding others is refused.
-bash scripts/tour_dir.sh "$tour_dir"
-tour_dir=$(cd "$tour_dir" && pwd)
 status=0
 for program in twinlist rightclick; do
     for script in demos/tour/"$program"_*.kvs; do
