@@ -91,6 +91,14 @@ protected:
         return pic;
     }
 
+    // The frame's top-left corner on the X screen (y downwards).
+    std::pair<int, int> FramePosition() {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+        return {x, y};
+    }
+
     void ExpectShown(const Picture& expected, const std::string& name) {
         Picture last;
         if (!WaitForPicture(dpy, window, expected, last)) {
@@ -113,11 +121,7 @@ TEST_F(ProbeTest, FirstPictureEqualsTheHeadlessOne) {
     ASSERT_EQ(expected.height, kFrameCy);
     ExpectShown(expected, "first");
     // The frame sits where the program put it: X's top-left is the layer's top edge.
-    int x = 0, y = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-    EXPECT_EQ(x, kFrameX);
-    EXPECT_EQ(y, kScreenH - (kFrameY + kFrameCy));
+    EXPECT_EQ(FramePosition(), std::make_pair(kFrameX, kScreenH - (kFrameY + kFrameCy)));
 }
 
 TEST_F(ProbeTest, ClickThroughTheServerChangesThePictureAsOnHeadless) {
@@ -186,11 +190,7 @@ TEST_F(ProbeTest, WindowDestroyedFromOutsideComesBackWhenTheCloseIsRefused) {
     ASSERT_NE(window, 0u) << "the frame never came back: " << probe.Output();
     EXPECT_NE(window, old);
     ExpectShown(expected, "kept_after");
-    int x = 0, y = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-    EXPECT_EQ(x, kFrameX);
-    EXPECT_EQ(y, kScreenH - (kFrameY + kFrameCy));
+    EXPECT_EQ(FramePosition(), std::make_pair(kFrameX, kScreenH - (kFrameY + kFrameCy)));
     ASSERT_TRUE(Xdotool(Join(MoveTo(kBoxX, kBoxY), {"click", "1"})));
     EXPECT_TRUE(probe.WaitFor("button 1 at 70 50")) << probe.Output();
 }
@@ -203,21 +203,15 @@ TEST_F(ProbeTest, TitleDragMovesTheWindowAndOutsideMovesAreKept) {
     ASSERT_TRUE(Xdotool(
         Join(Join(MoveTo(tx, ty), {"mousedown", "1"}),
              Join(MoveTo(tx + 25, ty - 15), Join(MoveTo(tx + 50, ty - 30), {"mouseup", "1"})))));
-    auto position = [&] {
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-        return std::pair<int, int>(x, y);
-    };
     const std::pair<int, int> dragged{kFrameX + 50, kScreenH - (kFrameY + kFrameCy) + 30};
-    for (int i = 0; i < 100 && position() != dragged; ++i)
+    for (int i = 0; i < 100 && FramePosition() != dragged; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(position(), dragged);
+    EXPECT_EQ(FramePosition(), dragged);
     // Another client (as a window manager would) moves it: the program follows, not fights.
     XMoveWindow(dpy, window, 300, 100);
     XFlush(dpy);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(position(), (std::pair<int, int>(300, 100)));
+    EXPECT_EQ(FramePosition(), (std::pair<int, int>(300, 100)));
     // And the program still answers at the new place: a click on the box lands in the client.
     ASSERT_TRUE(Xdotool({"mousemove", std::to_string(300 + 4 + 70),
                          std::to_string(100 + kFrameCy - 4 - 50 - 1), "click", "1"}));
