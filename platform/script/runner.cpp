@@ -43,7 +43,7 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& why
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= kMaxScriptBytes)
         text.append(buffer, got);
-    const int readError = std::ferror(file) ? errno : 0;
+    const int readError = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(file);
     if (readError != 0) {
         why = std::strerror(readError);
