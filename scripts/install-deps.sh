@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
-    libx11-dev libxext-dev xvfb xdotool x11-apps
+    libx11-dev libxext-dev xvfb xdotool x11-apps x11-xkb-utils xclip
 )
 
 missing=()

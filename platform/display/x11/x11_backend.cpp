@@ -1,6 +1,7 @@
 #include "platform/display/x11/x11_backend.h"
 
 #include "platform/core/trace.h"
+#include "platform/display/x11/x11_clipboard.h"
 #include "platform/display/x11/x11_text.h"
 
 #include <X11/XKBlib.h>
@@ -239,13 +240,14 @@ bool X11Backend::Init(const X11Options& options, std::string* error) {
                            "_NET_WM_WINDOW_TYPE",
                            "_NET_WM_WINDOW_TYPE_NORMAL",
                            "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-                           "INCR"};
+                           "INCR",
+                           "TIMESTAMP"};
     Atom atoms[std::size(names)] = {};
     XInternAtoms(dpy_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, atoms);
-    unsigned long* slots[] = {&aProtocols_, &aDelete_,     &aPing_,      &aNetName_,
-                              &aUtf8_,      &aMotif_,      &aClipboard_, &aTargets_,
-                              &aString_,    &aText_,       &aProperty_,  &aPid_,
-                              &aType_,      &aTypeNormal_, &aTypeMenu_,  &aIncr_};
+    unsigned long* slots[] = {&aProtocols_, &aDelete_,    &aPing_,    &aNetName_,    &aUtf8_,
+                              &aMotif_,     &aClipboard_, &aTargets_, &aString_,     &aText_,
+                              &aProperty_,  &aPid_,       &aType_,    &aTypeNormal_, &aTypeMenu_,
+                              &aIncr_,      &aTimestamp_};
     for (size_t i = 0; i < std::size(names); ++i)
         *slots[i] = atoms[i];
 
@@ -264,6 +266,7 @@ bool X11Backend::Init(const X11Options& options, std::string* error) {
     // Repeated keys come as presses only, so the layer sees one release per key.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(dpy_, True, &supported);
+    inputMethod_.Open(dpy_);
     XFlush(dpy_);
     Trace("x11", "opened \"%s\": screen %ldx%ld depth %d, %s pixels, shared memory %s", name,
           (long)screen_.cx, (long)screen_.cy, depth_, directPixels_ ? "direct" : "converted",
@@ -274,6 +277,7 @@ bool X11Backend::Init(const X11Options& options, std::string* error) {
 X11Backend::~X11Backend() {
     if (!dpy_)
         return;
+    inputMethod_.Close();
     FinishShm();
     for (auto& s : surfaces_) {
         ReleaseImage(*s);
@@ -812,7 +816,8 @@ bool X11Backend::Translate() {
     while (events_.empty() && XPending(dpy_) > 0) {
         XEvent xe;
         XNextEvent(dpy_, &xe);
-        TranslateOne(&xe);
+        if (!inputMethod_.Filter(xe))
+            TranslateOne(&xe);
     }
     return !events_.empty();
 }
@@ -962,16 +967,14 @@ bool X11Backend::TranslateOne(void* raw) {
     case KeyPress:
     case KeyRelease: {
         lastTime_ = xe.xkey.time;
-        const unsigned code = xe.xkey.keycode & 0xFF;
         const bool press = xe.type == KeyPress;
-        XKeyEvent plain = xe.xkey;
-        plain.state &= ~static_cast<unsigned>(ControlMask); // Ctrl+C names 'c'
-        KeySym sym = NoSymbol;
-        char buf[32];
-        XLookupString(&plain, buf, sizeof buf, &sym, nullptr);
-        const x11::KeyMeaning m = x11::TranslateKeysym(static_cast<uint32_t>(sym));
-        if (!m.vk && m.text.empty() && sym == NoSymbol)
+        const x11::KeyInput in = inputMethod_.Lookup(xe);
+        if (in.refused)
+            Beep(x11::kRefusalBeepHz, x11::kRefusalBeepMs);
+        if (!in.deliver)
             return false;
+        const unsigned code = in.keycode;
+        const x11::KeyMeaning& m = in.meaning;
         e.type = press ? EventType::KeyPressed : EventType::KeyReleased;
         e.surface = s ? s->id : 0;
         e.key = m.vk;
@@ -1142,17 +1145,26 @@ void X11Backend::AnswerSelectionRequest(void* raw) {
     reply.xselection.time = r.time;
     reply.xselection.property = None;
     const Atom property = r.property != None ? r.property : r.target; // old clients send None
+    // Longest request in bytes (the units are 4-byte words).
+    const long words =
+        XExtendedMaxRequestSize(dpy_) ? XExtendedMaxRequestSize(dpy_) : XMaxRequestSize(dpy_);
+    const size_t maxRequest = static_cast<size_t>(words) * 4u;
     if (r.selection == aClipboard_ && ownsClipboard_) {
+        std::string data;
         if (r.target == aTargets_) {
-            const Atom targets[] = {aTargets_, aUtf8_, aString_, aText_};
+            const Atom targets[] = {aTargets_, aTimestamp_, aUtf8_, aString_, aText_};
             XChangeProperty(dpy_, r.requestor, property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(targets),
                             static_cast<int>(std::size(targets)));
             reply.xselection.property = property;
-        } else if (r.target == aUtf8_ || r.target == aText_ || r.target == aString_) {
+        } else if (r.target == aTimestamp_) {
+            const long since = static_cast<long>(clipboardSince_);
+            XChangeProperty(dpy_, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&since), 1);
+            reply.xselection.property = property;
+        } else if ((r.target == aUtf8_ || r.target == aText_ || r.target == aString_) &&
+                   x11::ServedClipboardBytes(clipboard_, r.target == aString_, maxRequest, data)) {
             const bool latin1 = r.target == aString_;
-            const std::string data =
-                latin1 ? x11::Cp850ToLatin1(clipboard_) : x11::Cp850ToUtf8(clipboard_);
             XChangeProperty(dpy_, r.requestor, property, latin1 ? aString_ : aUtf8_, 8,
                             PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
                             static_cast<int>(data.size()));
@@ -1167,6 +1179,7 @@ void X11Backend::AnswerSelectionRequest(void* raw) {
 
 void X11Backend::SetClipboardText(const std::string& text) {
     clipboard_ = text;
+    clipboardSince_ = lastTime_;
     XSetSelectionOwner(dpy_, aClipboard_, helper_, lastTime_ ? lastTime_ : CurrentTime);
     ownsClipboard_ = XGetSelectionOwner(dpy_, aClipboard_) == helper_;
     if (!ownsClipboard_)
@@ -1222,7 +1235,15 @@ std::string X11Backend::ClipboardText() {
             XFree(data);
         if (type == aIncr_ && !ReadInPieces(ev.xselection.property, bytes))
             return {};
-        return target == aUtf8_ ? x11::Utf8ToCp850(bytes) : x11::Latin1ToCp850(bytes);
+        if (bytes.size() > x11::kClipboardReadLimit) {
+            Trace("x11", "the clipboard's text is too large to take");
+            return {};
+        }
+        size_t replaced = 0;
+        std::string text = x11::PastedClipboardText(bytes, target == aUtf8_, replaced);
+        if (replaced)
+            Beep(x11::kRefusalBeepHz, x11::kRefusalBeepMs);
+        return text;
     }
     return {};
 }
@@ -1248,6 +1269,10 @@ bool X11Backend::ReadInPieces(unsigned long property, std::string& bytes) {
                 bytes.append(reinterpret_cast<const char*>(data), n);
             if (data)
                 XFree(data);
+            if (bytes.size() > x11::kClipboardReadLimit) {
+                Trace("x11", "the clipboard's text is too large to take");
+                return false;
+            }
             // A notice of a property already gone (the announcement's) is stale; an existing
             // empty piece is the end.
             if (n == 0 && type != None)

@@ -9,6 +9,7 @@
 // This header keeps Xlib out of its includers: X resources are held as plain integers.
 
 #include "platform/display/backend.h"
+#include "platform/display/x11/x11_input_method.h"
 
 #include <bitset>
 #include <deque>
@@ -70,8 +71,10 @@ public:
     const std::vector<BeepRecord>& BeepLog() const override { return beeps_; }
 
     // The CLIPBOARD selection: owned by this program after SetClipboardText (offered as
-    // UTF8_STRING, STRING and TEXT); ClipboardText asks the owner, waiting at most a second, when
-    // another program owns it (texts sent in pieces included, five seconds at most).
+    // UTF8_STRING, STRING and TEXT, see x11_clipboard.h for the size limit); ClipboardText asks
+    // the owner, waiting at most a second, when another program owns it (texts sent in pieces
+    // included, five seconds at most). Characters code page 850 lacks arrive as '?', with the
+    // refusal beep.
     void SetClipboardText(const std::string& text) override;
     std::string ClipboardText() override;
 
@@ -140,14 +143,17 @@ private:
     unsigned long lastTime_ = 0; // server time of the last input event
     bool ended_ = false;
     std::bitset<256> keysDown_; // keycodes held, to tell auto-repeat from a new press
+    x11::InputMethod inputMethod_;
     std::string clipboard_;
     bool ownsClipboard_ = false;
+    unsigned long clipboardSince_ = 0; // server time the clipboard was taken
     std::string className_;
     std::string instanceName_;
     // Atoms.
     unsigned long aProtocols_ = 0, aDelete_ = 0, aPing_ = 0, aNetName_ = 0, aUtf8_ = 0, aMotif_ = 0,
                   aClipboard_ = 0, aTargets_ = 0, aString_ = 0, aText_ = 0, aProperty_ = 0,
-                  aPid_ = 0, aType_ = 0, aTypeNormal_ = 0, aTypeMenu_ = 0, aIncr_ = 0;
+                  aPid_ = 0, aType_ = 0, aTypeNormal_ = 0, aTypeMenu_ = 0, aIncr_ = 0,
+                  aTimestamp_ = 0;
 };
 
 } // namespace kova::pm::display

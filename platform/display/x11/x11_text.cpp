@@ -120,15 +120,31 @@ std::string Cp850ToUtf8(const std::string& text) {
     return out;
 }
 
-std::string Utf8ToCp850(const std::string& text) {
+std::string Utf8ToCp850(const std::string& text, size_t* replaced) {
     std::string out;
     out.reserve(text.size());
+    size_t missing = 0;
     for (size_t i = 0; i < text.size();) {
         const char32_t c = NextUtf8(text, i);
         const unsigned char b = UnicodeToCp850(c);
-        out += (b || c == 0) ? static_cast<char>(b) : '?';
+        if (b || c == 0) {
+            out += static_cast<char>(b);
+        } else {
+            out += '?';
+            ++missing;
+        }
     }
+    if (replaced)
+        *replaced = missing;
     return out;
+}
+
+bool Utf8ToCp850Exact(const std::string& text, std::string& out) {
+    size_t replaced = 0;
+    out = Utf8ToCp850(text, &replaced);
+    if (replaced)
+        out.clear();
+    return replaced == 0;
 }
 
 std::string Cp850ToLatin1(const std::string& text) {
