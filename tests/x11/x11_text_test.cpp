@@ -56,3 +56,31 @@ TEST(X11Text, KeysymsBecomeVirtualKeysAndText) {
         EXPECT_EQ(m.text, c.text);
     }
 }
+
+TEST(X11Text, TypedTextIsAllOrNothingPastedTextCountsWhatItMarks) {
+    struct Case {
+        std::string utf8;
+        bool exact;        // every character has a code page byte
+        std::string cp850; // what Utf8ToCp850 makes of it
+        size_t replaced;
+    };
+    const Case cases[] = {
+        {"\xc3\xa9", true, "\x82", 0},             // e acute
+        {"\xc3\xb1\xc3\xa4", true, "\xa4\x84", 0}, // n tilde, a umlaut
+        {"\xc4\x87", false, "?", 1},               // c acute: not in the code page
+        {"a\xe2\x82\xac"
+         "b\xc4\x87",
+         false, "a?b?", 2},      // euro sign and c acute
+        {"\xc3", false, "?", 1}, // cut short
+        {"", true, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        std::string out = "stale";
+        EXPECT_EQ(Utf8ToCp850Exact(c.utf8, out), c.exact);
+        EXPECT_EQ(out, c.exact ? c.cp850 : "");
+        size_t replaced = 99;
+        EXPECT_EQ(Utf8ToCp850(c.utf8, &replaced), c.cp850);
+        EXPECT_EQ(replaced, c.replaced);
+    }
+}
