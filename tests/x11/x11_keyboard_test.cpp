@@ -11,6 +11,7 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -114,5 +115,29 @@ INSTANTIATE_TEST_SUITE_P(Controls, KeyboardTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "MultiLineEditor" : "EntryField";
                          });
+
+} // namespace
+
+namespace {
+
+TEST(X11InputMethod, OpensUnderAUtf8LocaleAndLeavesTheProgramsLocaleAsItWas) {
+    if (const std::string missing = MissingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
+    Xvfb server;
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    // A program that never chose a locale, and one that chose its own.
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr);
+        kova::pm::display::X11Options o;
+        o.displayName = server.Name().c_str();
+        auto backend = kova::pm::display::X11Backend::Open(o, &error);
+        ASSERT_NE(backend, nullptr) << error;
+        EXPECT_TRUE(backend->ComposesKeys());
+        EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), locale);
+    }
+    std::setlocale(LC_CTYPE, "C");
+}
 
 } // namespace

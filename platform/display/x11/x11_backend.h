@@ -84,6 +84,8 @@ public:
     // another program and not made anew yet.
     unsigned long XWindowOf(SurfaceId id) const;
     bool UsesSharedMemory() const { return shm_; }
+    // Whether keys go through an input method (dead keys and compose sequences work).
+    bool ComposesKeys() const { return inputMethod_.IsOpen(); }
     // X protocol errors seen by this process since it started (they are traced, never fatal).
     static unsigned long ErrorCount();
     // Reads a surface's pixels back from its X window (row 0 at the top); false when unknown.
