@@ -55,7 +55,7 @@ protected:
             ::Window focus = 0;
             int revert = 0;
             XGetInputFocus(dpy, &focus, &revert);
-            return focus == Backend().XWindowOf(1) || focus > PointerRoot;
+            return focus > PointerRoot; // a window, not None or PointerRoot
         })) << "the frame never got the keyboard";
     }
 
