@@ -374,7 +374,6 @@ BOOL WinEndPaint(HPS hps) {
         return Fail(FALSE, PMERR_INVALID_HPS, "WinEndPaint: not a paint space");
     s.paintSpaces.erase(it);
     DestroyWindowPS(hps);
-    FlushDisplay();
     return TRUE;
 }
 
