@@ -6,6 +6,7 @@
 // Runs on $KOVA_BENCH_DISPLAY when set, else on an Xvfb of its own (display :150 upwards).
 
 #include "platform/display/x11/x11_backend.h"
+#include "x11_server.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -37,68 +38,8 @@ namespace {
 
 constexpr LONG kW = 1024, kH = 768;
 
-// Whether display `num`'s socket (or its abstract twin) is still bound by some server.
-bool Bound(const std::string& num) {
-    const std::string path = "/tmp/.X11-unix/X" + num + "\n";
-    std::FILE* f = std::fopen("/proc/net/unix", "r");
-    if (!f)
-        return false;
-    char line[512];
-    bool bound = false;
-    while (!bound && std::fgets(line, sizeof line, f))
-        bound = std::strstr(line, path.c_str()) != nullptr;
-    std::fclose(f);
-    return bound;
-}
-
-struct Server {
-    pid_t pid = -1;
-    std::string name;
-    Server() {
-        if (const char* given = std::getenv("KOVA_BENCH_DISPLAY"); given && *given) {
-            name = given;
-            return;
-        }
-        for (int n = 150; n < 250 && name.empty(); ++n) {
-            const std::string num = std::to_string(n);
-            struct stat st {};
-            if (::stat(("/tmp/.X11-unix/X" + num).c_str(), &st) == 0 ||
-                ::stat(("/tmp/.X" + num + "-lock").c_str(), &st) == 0 || Bound(num))
-                continue;
-            const std::string display = ":" + num;
-            pid = ::fork();
-            if (pid == 0) {
-                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-                const int null = ::open("/dev/null", O_RDWR);
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-                ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24",
-                         "-nolisten", "tcp", "-noreset", nullptr);
-                ::_exit(127);
-            }
-            for (int i = 0; i < 200; ++i) {
-                int status = 0;
-                if (::waitpid(pid, &status, WNOHANG) == pid)
-                    break;
-                if (Display* d = XOpenDisplay(display.c_str())) {
-                    XCloseDisplay(d);
-                    name = display;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
-    }
-    ~Server() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-Server& TheServer() {
-    static Server server;
+kova_bench::XvfbServer& TheServer() {
+    static kova_bench::XvfbServer server(150);
     return server;
 }
 

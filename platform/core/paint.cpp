@@ -83,8 +83,8 @@ void FillBuffer(Window* w, const RECTL& r, uint32_t color) {
     DamageWindow(w, c);
 }
 
-// Copies w (and, unless `own`, its showing descendants) into `out` (outW x outH, row 0 on top),
-// with w's origin at `origin` of out, clipped to `clip` (out coordinates).
+// Copies w (and, unless `own`, its showing descendants) into `out` (outH rows of `outW` pixels
+// apart, row 0 on top), with w's origin at `origin` of out, clipped to `clip` (out coordinates).
 void ComposeInto(const Window* w, POINTL origin, RECTL clip, uint32_t* out, LONG outW, LONG outH,
                  bool own) {
     RECTL wr{origin.x, origin.y, origin.x + w->cx, origin.y + w->cy};
@@ -202,11 +202,29 @@ void FlushDisplay() {
         t->damage = RECTL{0, 0, 0, 0};
         if (RectEmpty(area))
             continue;
-        const size_t n = static_cast<size_t>(t->cx) * static_cast<size_t>(t->cy);
-        if (t->composed.size() != n)
-            t->composed.assign(n, kWhite);
-        ComposeInto(t, POINTL{0, 0}, area, t->composed.data(), t->cx, t->cy, t->isDesktop);
-        WindowSurface pic{t->composed.data(), t->cx, t->cy, t->cx};
+        if (t->isDesktop) {
+            // The desktop's tree is made of surfaces of their own: its picture is its buffer.
+            if (t->pixels.empty())
+                continue;
+            s.backend->Present(t->surface, WindowSurface{t->pixels.data(), t->cx, t->cy, t->cx},
+                               area);
+            continue;
+        }
+        // Composed straight into the surface's own pixels where the backend offers them. A
+        // transparent window keeps a picture of its own: what it leaves undrawn must read as
+        // what was composed there before.
+        WindowSurface pic =
+            t->transparent ? WindowSurface{} : s.backend->SurfacePicture(t->surface);
+        if (pic.pixels && pic.width == t->cx && pic.height == t->cy) {
+            if (!t->composed.empty())
+                std::vector<uint32_t>().swap(t->composed);
+        } else {
+            const size_t n = static_cast<size_t>(t->cx) * static_cast<size_t>(t->cy);
+            if (t->composed.size() != n)
+                t->composed.assign(n, kWhite);
+            pic = WindowSurface{t->composed.data(), t->cx, t->cy, t->cx};
+        }
+        ComposeInto(t, POINTL{0, 0}, area, pic.pixels, pic.stride, t->cy, false);
         s.backend->Present(t->surface, pic, area);
         Trace("paint", "present %08x (%ld,%ld)-(%ld,%ld)", t->hwnd, (long)area.xLeft,
               (long)area.yBottom, (long)area.xRight, (long)area.yTop);
@@ -356,7 +374,6 @@ BOOL WinEndPaint(HPS hps) {
         return Fail(FALSE, PMERR_INVALID_HPS, "WinEndPaint: not a paint space");
     s.paintSpaces.erase(it);
     DestroyWindowPS(hps);
-    FlushDisplay();
     return TRUE;
 }
 

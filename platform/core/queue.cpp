@@ -470,7 +470,6 @@ bool TakeMessage(QMSG& m, bool remove, bool forPeek) {
                s.backend->PollEvent(e))
             ProcessBackendEvent(e);
     }
-    FlushDisplay();
     if (!s.posted.empty()) {
         m = s.posted.front();
         if (remove)
@@ -496,6 +495,9 @@ bool TakeMessage(QMSG& m, bool remove, bool forPeek) {
             Find(pw)->paintPeeked = true;
         return true;
     }
+    // Everything that was waiting is painted: the screen catches up in one present per
+    // top-level window, not one per painted window.
+    FlushDisplay();
     const uint64_t now = Now();
     Timer* due = nullptr;
     for (Timer& t : s.timers)

@@ -115,8 +115,10 @@ HAB WinInitialize(ULONG) {
     SIZEL screen = backend->ScreenSize();
     desk->cx = screen.cx;
     desk->cy = screen.cy;
-    ResizeBuffer(desk.get());
-    std::fill(desk->pixels.begin(), desk->pixels.end(), kDesktopColor);
+    // Filled once with its colour; a backend that never shows the desktop gets no picture of it.
+    if (backend->ShowsDesktop())
+        desk->pixels.assign(static_cast<size_t>(screen.cx) * static_cast<size_t>(screen.cy),
+                            kDesktopColor);
     desk->surface =
         backend->CreateSurface(display::SurfaceKind::Desktop, RECTL{0, 0, screen.cx, screen.cy});
     backend->ShowSurface(desk->surface);

@@ -232,8 +232,8 @@ void UpdateSurfaceVisibility(Window* top) {
         return;
     top->surfaceShown = show;
     if (show) {
+        // Presented with the rest of the screen once its windows have painted.
         DamageWhole(top);
-        FlushDisplay();
         s.backend->ShowSurface(top->surface);
     } else {
         s.backend->HideSurface(top->surface);

@@ -131,8 +131,16 @@ public:
     // composed pixels (core/surface.h layout). The backend copies what it needs before
     // returning; `picture` may be any size (only the overlap with the surface counts).
     virtual void Present(SurfaceId id, const WindowSurface& picture, const RECTL& area) = 0;
+    // The surface's own pixels (its size, core/surface.h layout), for the core to compose
+    // straight into before it presents them with Present(id, that picture, area): no copy of a
+    // whole window is then made on the way to the screen. Valid until the next call on this
+    // backend. An empty picture when the backend keeps none it can offer.
+    virtual WindowSurface SurfacePicture(SurfaceId) { return {}; }
     // Window title in code page 850.
     virtual void SetTitle(SurfaceId id, const char* title) = 0;
+    // Whether the desktop surface is shown at all. A windowed backend whose root window stands
+    // in for the desktop answers false, and the core then keeps no desktop picture.
+    virtual bool ShowsDesktop() const { return true; }
 
     // SPTR_* id of pm_win.h (1 arrow, 2 text, 3 wait, 4 move, 5..8 sizing), 0 hides the pointer.
     // Takes effect before the call returns.

@@ -153,6 +153,14 @@ void HeadlessBackend::Present(SurfaceId id, const WindowSurface& picture, const 
     }
 }
 
+WindowSurface HeadlessBackend::SurfacePicture(SurfaceId id) {
+    SurfaceState* s = Find(id);
+    if (!s || s->kind == SurfaceKind::Desktop || s->picture.pixels.empty())
+        return {};
+    Picture& p = s->picture;
+    return WindowSurface{p.pixels.data(), p.width, p.height, p.width};
+}
+
 void HeadlessBackend::SetTitle(SurfaceId id, const char* title) {
     if (SurfaceState* s = Find(id))
         s->title = title ? title : "";

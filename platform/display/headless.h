@@ -32,6 +32,7 @@ public:
     void LowerSurface(SurfaceId id) override;
     void Present(SurfaceId id, const WindowSurface& picture, const RECTL& area) override;
     void SetTitle(SurfaceId id, const char* title) override;
+    WindowSurface SurfacePicture(SurfaceId id) override;
 
     void SetPointerShape(ULONG sptr) override { pointerShape_ = sptr; }
     ULONG PointerShape() const override { return pointerShape_; }

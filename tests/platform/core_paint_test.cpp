@@ -2,6 +2,7 @@
 // the composition of window buffers into pictures.
 
 #include "core_fixture.h"
+#include "platform/display/backend.h"
 
 namespace {
 
@@ -54,6 +55,35 @@ TEST_F(CorePaintTest, InvalidAreasArePaintedThroughTheQueue) {
     EXPECT_EQ(r.xRight - r.xLeft, 0);
     EXPECT_TRUE(WinEndPaint(hps));
     EXPECT_FALSE(WinEndPaint(hps));
+}
+
+// Drawing reaches the screen once nothing waits in the queue any more, all of it in one go.
+TEST_F(CorePaintTest, TheScreenCatchesUpWhenTheQueueHasNothingLeftToHandOut) {
+    HWND top = Make(HWND_DESKTOP, 0, 0, 100, 80);
+    HWND child = Make(top, 10, 10, 30, 20);
+    Pump();
+    auto screenAt = [](LONG x, LONG y) {
+        Picture p;
+        EXPECT_TRUE(kova::pm::display::ActiveDisplay()->CaptureScreen(p));
+        return p.At(x, y);
+    };
+    ASSERT_EQ(screenAt(15, 15), 0xFFFFFFu);
+    for (HWND h : {top, child}) {
+        HPS hps = WinGetPS(h);
+        RECTL r{0, 0, 5, 5};
+        WinFillRect(hps, &r, CLR_RED);
+        WinReleasePS(hps);
+    }
+    WinPostMsg(top, WM_USER, 0, 0);
+    QMSG m{};
+    ASSERT_TRUE(WinPeekMsg(hab, &m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.msg, static_cast<ULONG>(WM_USER));
+    EXPECT_EQ(screenAt(1, 1), 0xFFFFFFu);
+    EXPECT_EQ(screenAt(11, 11), 0xFFFFFFu);
+    EXPECT_FALSE(WinPeekMsg(hab, &m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(screenAt(1, 1), 0xFF0000u);
+    EXPECT_EQ(screenAt(11, 11), 0xFF0000u);
+    EXPECT_EQ(screenAt(16, 16), 0xFFFFFFu);
 }
 
 TEST_F(CorePaintTest, PeekedPaintIsNotHandedOutAgainByPeek) {

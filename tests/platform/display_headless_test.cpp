@@ -47,6 +47,30 @@ protected:
     }
 };
 
+// The core composes straight into a surface's own picture and presents it without a copy.
+TEST_F(HeadlessTest, OffersEachSurfacesOwnPictureToPresentInPlace) {
+    const SurfaceId id = b.CreateSurface(SurfaceKind::Frame, {2, 3, 12, 9});
+    b.ShowSurface(id);
+    WindowSurface pic = b.SurfacePicture(id);
+    ASSERT_NE(pic.pixels, nullptr);
+    EXPECT_EQ(pic.width, 10);
+    EXPECT_EQ(pic.height, 6);
+    for (LONG y = 0; y < 6; ++y)
+        for (LONG x = 0; x < 10; ++x)
+            pic.pixels[(5 - y) * pic.stride + x] = x < 5 ? 0x00FF00u : 0x0000FFu;
+    b.Present(id, pic, RECTL{0, 0, 10, 6});
+    EXPECT_EQ(ScreenAt(2, 3), 0x00FF00u);
+    EXPECT_EQ(ScreenAt(11, 8), 0x0000FFu);
+    b.ResizeSurface(id, 4, 4);
+    pic = b.SurfacePicture(id);
+    EXPECT_EQ(pic.width, 4);
+    EXPECT_EQ(pic.height, 4);
+    const SurfaceId desk = b.CreateSurface(SurfaceKind::Desktop, {0, 0, 40, 30});
+    EXPECT_EQ(b.SurfacePicture(desk).pixels, nullptr);
+    EXPECT_EQ(b.SurfacePicture(9999).pixels, nullptr);
+    EXPECT_TRUE(b.ShowsDesktop());
+}
+
 TEST_F(HeadlessTest, ComposesVisibleSurfacesInZOrder) {
     const SurfaceId a = b.CreateSurface(SurfaceKind::Frame, {0, 0, 10, 10});
     const SurfaceId c = b.CreateSurface(SurfaceKind::Frame, {5, 5, 15, 15});

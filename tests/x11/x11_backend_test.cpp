@@ -269,6 +269,44 @@ TEST_P(X11PresentTest, PresentedPixelsReadBackUnchanged) {
     EXPECT_EQ(NewErrors(), 0u);
 }
 
+// The shared image is offered to compose into; a put of the whole window answers the expose the
+// server made before it, so a first frame needs one put, while a later expose still arrives.
+TEST_P(X11PresentTest, OwnPictureAndExposesAWholePutAlreadyAnswered) {
+    backend = Open(GetParam());
+    ASSERT_NE(backend, nullptr);
+    EXPECT_FALSE(backend->ShowsDesktop());
+    const SurfaceId id = backend->CreateSurface(SurfaceKind::Frame, RECTL{40, 50, 104, 98});
+    backend->ShowSurface(id);
+    std::vector<uint32_t> own(64 * 48, 0x123456);
+    WindowSurface pic = backend->SurfacePicture(id);
+    if (GetParam()) {
+        ASSERT_NE(pic.pixels, nullptr);
+        ASSERT_EQ(pic.width, 64);
+        ASSERT_EQ(pic.height, 48);
+        for (LONG r = 0; r < 48; ++r)
+            for (LONG c = 0; c < 64; ++c)
+                pic.pixels[r * pic.stride + c] = 0x123456;
+    } else {
+        EXPECT_EQ(pic.pixels, nullptr); // nothing shared to draw into
+        pic = WindowSurface{own.data(), 64, 48, 64};
+    }
+    backend->Present(id, pic, RECTL{0, 0, 64, 48});
+    Sync();
+    EXPECT_FALSE(WaitFor(
+        *backend, [&](const Event& e) { return e.type == EventType::Exposed && e.surface == id; },
+        500));
+    Picture shown;
+    ASSERT_TRUE(GrabWindow(dpy, backend->XWindowOf(id), shown));
+    EXPECT_EQ(shown.At(0, 0), 0x123456u);
+    EXPECT_EQ(shown.At(63, 47), 0x123456u);
+    // Shown again with no put after it: the expose reaches the program.
+    backend->HideSurface(id);
+    backend->ShowSurface(id);
+    EXPECT_TRUE(WaitFor(
+        *backend, [&](const Event& e) { return e.type == EventType::Exposed && e.surface == id; }));
+    EXPECT_EQ(NewErrors(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, X11PresentTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "SharedMemory" : "Socket"; });
 

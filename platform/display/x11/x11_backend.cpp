@@ -159,6 +159,7 @@ struct X11Backend::Surface {
     unsigned long configureSerial = 0; // serial of our last geometry request
     uint64_t raised = 0;               // when last raised or shown (for handing the focus on)
     XImage* image = nullptr;           // shared-memory image of the surface's size
+    unsigned long wholePutSerial = 0;  // serial of the last put that covered the whole window
     XShmSegmentInfo shm{};
     std::string title; // code page 850, kept for a window made anew
     LONG Width() const { return rect.xRight - rect.xLeft; }
@@ -610,6 +611,17 @@ void X11Backend::FinishShm() {
     }
 }
 
+WindowSurface X11Backend::SurfacePicture(SurfaceId id) {
+    // Only the shared image of the server's own pixel layout can be drawn into as it is.
+    Surface* s = Find(id);
+    if (!s || !s->win || !shm_ || !directPixels_ || s->Width() <= 0 || s->Height() <= 0 ||
+        !EnsureImage(*s) || s->image->bits_per_pixel != 32 || s->image->bytes_per_line % 4 != 0)
+        return {};
+    FinishShm(); // the server may still be reading the previous put
+    return WindowSurface{reinterpret_cast<uint32_t*>(s->image->data), s->Width(), s->Height(),
+                         s->image->bytes_per_line / 4};
+}
+
 void X11Backend::Present(SurfaceId id, const WindowSurface& picture, const RECTL& area) {
     Surface* s = Find(id);
     if (!s || !s->win || !picture.pixels)
@@ -628,9 +640,12 @@ void X11Backend::Present(SurfaceId id, const WindowSurface& picture, const RECTL
     const LONG srcRow = picture.height - y1;
     const LONG dstRow = sh - y1;
     GC gc = static_cast<GC>(gc_);
+    if (w == sw && h == sh)
+        s->wholePutSerial = NextRequest(dpy_);
     if (shm_ && EnsureImage(*s)) {
         FinishShm();
-        for (LONG r = 0; r < h; ++r)
+        const bool own = reinterpret_cast<const char*>(picture.pixels) == s->image->data;
+        for (LONG r = 0; r < h && !own; ++r)
             std::memcpy(s->image->data +
                             static_cast<size_t>(dstRow + r) *
                                 static_cast<size_t>(s->image->bytes_per_line) +
@@ -1004,6 +1019,9 @@ bool X11Backend::TranslateOne(void* raw) {
     }
     case Expose: {
         if (!s)
+            return false;
+        // The server made this before it took a put of the whole window: nothing to redraw.
+        if (xe.xexpose.serial < s->wholePutSerial)
             return false;
         const LONG h = s->Height();
         const XExposeEvent& x = xe.xexpose;

@@ -52,6 +52,8 @@ public:
     void LowerSurface(SurfaceId id) override;
     void Present(SurfaceId id, const WindowSurface& picture, const RECTL& area) override;
     void SetTitle(SurfaceId id, const char* title) override;
+    WindowSurface SurfacePicture(SurfaceId id) override;
+    bool ShowsDesktop() const override { return false; } // the root window stands in
 
     void SetPointerShape(ULONG sptr) override;
     ULONG PointerShape() const override { return pointerShape_; }
