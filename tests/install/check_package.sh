@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
     echo "check_package: SKIPPED, dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed to make" \
         "and unpack the Debian packages"
-    exit 0
+    exit 77
 fi
 rm -rf "$work"
 mkdir -p "$work"
