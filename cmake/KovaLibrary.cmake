@@ -40,8 +40,10 @@ function(kova_library_kinds name)
     # Every reference must be resolved by the libraries named here, so that a symbol missing
     # from another layer's export list fails the build, not a program at start-up. (Sanitizer
     # runtimes come with the program, so instrumented builds leave their symbols open.)
-    target_link_options(${name}_shared PRIVATE -Wl,--version-script=${KOVA_EXPORT_MAP}
-                        $<$<NOT:$<OR:$<BOOL:${KOVA_SANITIZE}>,$<BOOL:${KOVA_FUZZ}>>>:-Wl,--no-undefined>)
+    target_link_options(${name}_shared PRIVATE -Wl,--version-script=${KOVA_EXPORT_MAP})
+    if(NOT KOVA_SANITIZE AND NOT KOVA_FUZZ)
+        target_link_options(${name}_shared PRIVATE -Wl,--no-undefined)
+    endif()
     target_link_libraries(${name}_shared PUBLIC ${arg_SHARED_DEPS}
                           PRIVATE ${arg_PRIVATE_DEPS} $<BUILD_INTERFACE:kova_flags>)
     install(TARGETS ${name}_shared EXPORT KOVATargets

@@ -21,6 +21,7 @@ cxx=${CXX:-c++}
 extra=${KOVA_SANITIZE:+-fsanitize=$KOVA_SANITIZE}
 shared=0
 [ -e "$libdir/libkova_base.so" ] && shared=1
+major=$(sed -n 's/^Version: *\([0-9]*\)\..*/\1/p' "$pcdir/kova.pc")
 
 fail() {
     echo "check_install: $*" >&2
@@ -48,8 +49,8 @@ check_links() {
     fi
     # Every program loads the foundation layer, whose operator new it takes; each layer it
     # loads comes from the prefix.
-    grep -qx "$libdir/libkova_base.so.0" <<<"$loaded" ||
-        fail "$program does not load $libdir/libkova_base.so.0 (ldd: $loaded)"
+    grep -qx "$libdir/libkova_base.so.$major" <<<"$loaded" ||
+        fail "$program does not load $libdir/libkova_base.so.$major (ldd: $loaded)"
     while read -r path; do
         [ "$(dirname "$path")" = "$libdir" ] || fail "$program loads $path"
     done <<<"$loaded"
@@ -67,7 +68,6 @@ build_pkg_config() {
 # The libraries themselves: the soname carries the major version, the public interface is
 # exported and the layers' internals (the kova:: namespaces) are not.
 if [ "$shared" = 1 ]; then
-    major=$(sed -n 's/^Version: *\([0-9]*\)\..*/\1/p' "$pcdir/kova.pc")
     for layer in base platform ui; do
         lib=$libdir/libkova_$layer.so
         soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
