@@ -10,12 +10,14 @@
 #include "base/stream.h"
 #include "base/string.h"
 
+/// How CL_BinaryFile opens a file (combinable bits).
 enum CL_FileFlags : unsigned short {
     CL_FileRead = 1,   // open for reading
     CL_FileWrite = 2,  // open for writing; Write refuses without it
     CL_FileCreate = 4, // create the file (empty) before opening it
 };
 
+/// The object stream on a disk file; each failure leaves a text for ErrorString.
 class CL_BinaryFile : public CL_Stream {
 public:
     CL_BinaryFile(const char* path, unsigned short flags);
@@ -29,8 +31,8 @@ public:
     using CL_Stream::Read;
     using CL_Stream::Write;
     long Read(unsigned char* buf, long n) override;
-    // Writes all n bytes (a partial write is continued); false when any of them could not be
-    // written.
+    /// Writes all n bytes (a partial write is continued); false when any of them could not be
+    /// written.
     bool Write(const unsigned char* buf, long n) override;
     bool SeekTo(long offset) override;
     bool SeekRelative(long delta) override;
@@ -43,8 +45,8 @@ public:
     virtual bool _Open();
     virtual void _Close();
 
-    // Positioned transfers that leave the current offset alone (one system call each), with the
-    // same checks, texts and change protocol as Read and Write.
+    /// Positioned transfers that leave the current offset alone (one system call each), with the
+    /// same checks, texts and change protocol as Read and Write.
     long ReadAt(long offset, unsigned char* buf, long n);
     bool WriteAt(long offset, const unsigned char* buf, long n);
 
@@ -52,7 +54,7 @@ public:
     const CL_String& Path() const { return path; }
 
 private:
-    // Sets the error text from an operation's message and errno (an empty message clears it).
+    /// Sets the error text from an operation's message and errno (an empty message clears it).
     void SetError(const char* message);
 
     CL_String path;

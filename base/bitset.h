@@ -14,14 +14,15 @@ class CL_ByteString;
 class CL_IntegerSet;
 class CL_String;
 
+/// A set of small non-negative integers over a fixed universe, one bit per possible member.
 class CL_BitSet : public CL_Object {
 public:
-    // An empty set over ceil(n / 32) words. A negative n is refused (an empty universe).
+    /// An empty set over ceil(n / 32) words. A negative n is refused (an empty universe).
     explicit CL_BitSet(long n = 128);
-    // Over ceil(n / 32) words (4 when n is negative), holding max(low, 0) .. high.
+    /// Over ceil(n / 32) words (4 when n is negative), holding max(low, 0) .. high.
     CL_BitSet(long low, long high, long n);
     CL_BitSet(const CL_BitSet& s);
-    // Read from the stored form in b.
+    /// Read from the stored form in b.
     explicit CL_BitSet(const CL_ByteString& b);
 
     ~CL_BitSet() override;                              // 0
@@ -34,7 +35,7 @@ public:
     bool ReadFrom(CL_Stream& s) override;               // 18
     bool WriteTo(CL_Stream& s) const override;          // 19
     virtual bool Add(long i);                           // 20
-    // i, or -1 when i was not a member, lies outside the universe or the change was refused.
+    /// i, or -1 when i was not a member, lies outside the universe or the change was refused.
     virtual long Remove(long i);                       // 21
     virtual long Size() const;                         // 22
     virtual void Clear();                              // 23
@@ -74,13 +75,13 @@ private:
     friend class CL_BitSetIterator;
     enum class Op { Or, And, AndNot, Xor };
 
-    // Takes ownership of words; count from the words' bits.
+    /// Takes ownership of words; count from the words' bits.
     CL_BitSet(long wordCount, uint32_t* words);
     CL_BitSet Combine(const CL_BitSet& s, Op op) const;
     static long Bits(uint32_t w);
-    // Position of the set bit of rank r (0-based) within w, which has more than r bits.
+    /// Position of the set bit of rank r (0-based) within w, which has more than r bits.
     static long NthBit(uint32_t w, long r);
-    // Replaces the words with a zeroed array of n words; false (word count 0) without memory.
+    /// Replaces the words with a zeroed array of n words; false (word count 0) without memory.
     bool Reallocate(long n);
 
     uint32_t* words = nullptr;
@@ -88,7 +89,7 @@ private:
     int32_t wordCount = 0;
 };
 
-// Delivers the members of a bit set in increasing order.
+/// Delivers the members of a bit set in increasing order.
 class CL_BitSetIterator : public CL_Object {
 public:
     CL_BitSetIterator(const CL_BitSet& s);
@@ -96,10 +97,10 @@ public:
 
     virtual void Reset();      // 20
     virtual bool More() const; // 21
-    // The next member, or -1 when none is left.
+    /// The next member, or -1 when none is left.
     virtual const long& Next(); // 22
 
-    // Positions the iterator so that the next member delivered is the one of rank k.
+    /// Positions the iterator so that the next member delivered is the one of rank k.
     void StartAt(long k);
 
 private:

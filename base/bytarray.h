@@ -11,12 +11,13 @@
 class CL_String;
 class CL_ByteString;
 
+/// A window onto bytes it does not own, with an optional owner told of its changes.
 class CL_ByteArray : public CL_Object {
 public:
-    // An empty window (no bytes); what the class registry makes.
+    /// An empty window (no bytes); what the class registry makes.
     CL_ByteArray();
     CL_ByteArray(unsigned char* data, long size, CL_Object* owner = nullptr);
-    // Shares data, size and owner.
+    /// Shares data, size and owner.
     CL_ByteArray(const CL_ByteArray& b);
 
     ~CL_ByteArray() override;                                             // 0
@@ -56,18 +57,18 @@ public:
     virtual long CopyFrom(const unsigned char* src, long n, long offset); // 39
     virtual bool ChangeSize(long n);                                      // 40
 
-    // The byte at i. A bad index is reported as fatal; if the program continues the result
-    // is 0 and nothing outside the bytes is read.
+    /// The byte at i. A bad index is reported as fatal; if the program continues the result
+    /// is 0 and nothing outside the bytes is read.
     unsigned char operator[](long i) const;
     void Fill(unsigned char c);
-    // A window of n bytes at offset, cut to the bytes that exist (empty when none do).
+    /// A window of n bytes at offset, cut to the bytes that exist (empty when none do).
     CL_ByteArray SubArray(long offset, long n) const;
     CL_ByteArray Suffix(long offset) const;
-    // Little-endian integers at offset; bytes beyond the end count as zero.
+    /// Little-endian integers at offset; bytes beyond the end count as zero.
     long LongAt(long offset) const;
     short ShortAt(long offset) const;
     long CopyTo(unsigned char* dst, long n, long offset) const;
-    // The first position where the bytes differ from p (which holds at least Size() bytes).
+    /// The first position where the bytes differ from p (which holds at least Size() bytes).
     long CommonPrefixLength(const unsigned char* p) const;
     CL_ByteString operator+(const CL_ByteArray& b) const;
 
@@ -75,12 +76,12 @@ public:
     CL_Object* Owner() const { return owner; }
 
 protected:
-    // The change protocol on the window and then on its owner.
+    /// The change protocol on the window and then on its owner.
     bool ApproveWithOwner();
     void NotifyWithOwner();
-    // The window copy: at most size bytes from src (n available), no change protocol.
+    /// The window copy: at most size bytes from src (n available), no change protocol.
     void CopyIn(const unsigned char* src, long n);
-    // Three-way on the common prefix.
+    /// Three-way on the common prefix.
     int PrefixCompare(const unsigned char* p, long n) const;
 
     long size = 0;
@@ -88,6 +89,7 @@ protected:
     CL_Object* owner = nullptr;
 };
 
+/// A byte array that owns its bytes and is its own owner.
 class CL_ByteString : public CL_ByteArray {
 public:
     CL_ByteString();
@@ -95,7 +97,7 @@ public:
     CL_ByteString(const unsigned char* data, long size);
     CL_ByteString(const CL_ByteArray& b);
     CL_ByteString(const CL_ByteString& b);
-    // The characters and the terminating NUL.
+    /// The characters and the terminating NUL.
     explicit CL_ByteString(const CL_String& s);
 
     ~CL_ByteString() override;
@@ -114,21 +116,21 @@ public:
     bool ChangeSize(long n) override;
     virtual CL_ByteString& operator+=(const CL_ByteArray& b); // 41
 
-    // Writes n bytes at offset, growing the string as ChangeSize does when they reach past its
-    // end (bytes between the old end and offset read as zero). False when it cannot grow.
+    /// Writes n bytes at offset, growing the string as ChangeSize does when they reach past its
+    /// end (bytes between the old end and offset read as zero). False when it cannot grow.
     bool PutAt(long offset, const unsigned char* src, long n);
 
     CL_ByteString& operator=(const CL_ByteString& b);
 
 private:
-    // Takes a fresh zeroed buffer of n bytes; size 0 and null data when memory runs out.
+    /// Takes a fresh zeroed buffer of n bytes; size 0 and null data when memory runs out.
     void Allocate(long n);
-    // Replaces the buffer by one of room bytes holding the first keep old bytes, zero up to
-    // visible.
+    /// Replaces the buffer by one of room bytes holding the first keep old bytes, zero up to
+    /// visible.
     bool Replace(long room, long keep, long visible);
 
-    // Bytes in the buffer; growth keeps spare room so that a stream appending to the string
-    // does not copy it on every write.
+    /// Bytes in the buffer; growth keeps spare room so that a stream appending to the string
+    /// does not copy it on every write.
     long capacity = 0;
 };
 

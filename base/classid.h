@@ -7,12 +7,12 @@
 
 #include "base/object.h"
 
-// Makes a new object in its default state; null when out of memory.
+/// Makes a new object in its default state; null when out of memory.
 typedef CL_Object* (*CL_Creator)();
 
-// Enters (identifier, creator) into the registry, creating the registry on first use, so it
-// works from any static initialiser. The library keeps one static registrar per registered
-// class; the first registrar destroyed at exit destroys the whole registry.
+/// Enters (identifier, creator) into the registry, creating the registry on first use, so it
+/// works from any static initialiser. The library keeps one static registrar per registered
+/// class; the first registrar destroyed at exit destroys the whole registry.
 class CL_ClassRegistrar : public CL_Object {
 public:
     CL_ClassRegistrar(long id, CL_Creator creator);
@@ -21,7 +21,7 @@ public:
     CL_ClassRegistrar(const CL_ClassRegistrar&) = delete;
     CL_ClassRegistrar& operator=(const CL_ClassRegistrar&) = delete;
 
-    // The creator registered under id, or null.
+    /// The creator registered under id, or null.
     static CL_Creator Lookup(long id);
 };
 

@@ -9,10 +9,11 @@
 class CL_Binding;
 class CL_ObjectSet;
 
+/// The bindings an object runs on a change: all for notification, until a refusal for approval.
 class CL_ClientSet : public CL_Object {
 public:
     CL_ClientSet();
-    // Deletes every binding copy still held; the targets are never touched.
+    /// Deletes every binding copy still held; the targets are never touched.
     ~CL_ClientSet() override;
 
     CL_ClientSet(const CL_ClientSet&) = delete;
@@ -20,23 +21,23 @@ public:
 
     const char* ClassName() const override { return "CL_ClientSet"; }
 
-    // Stores b.Clone() at the front unless an equal binding (same class, operator==) is held.
+    /// Stores b.Clone() at the front unless an equal binding (same class, operator==) is held.
     bool Add(const CL_Binding& b);
-    // Deletes the first held binding equal to b, then runs this set's own clients.
+    /// Deletes the first held binding equal to b, then runs this set's own clients.
     bool Remove(const CL_Binding& b);
     bool Includes(const CL_Binding& b) const;
-    // Invokes every binding, newest first; results are ignored.
+    /// Invokes every binding, newest first; results are ignored.
     void InvokeAll(CL_Object& subject);
-    // Invokes the bindings newest first until one answers false; true for an empty set.
+    /// Invokes the bindings newest first until one answers false; true for an empty set.
     bool AllApprove(CL_Object& subject);
-    // Number of bindings held.
+    /// Number of bindings held.
     long Size() const;
 
 private:
     template <class F> bool Walk(CL_Object& subject, F visit);
 
     CL_ObjectSet* members;
-    // Counts additions and removals, so a walk notices when a binding changed the set.
+    /// Counts additions and removals, so a walk notices when a binding changed the set.
     unsigned long changes = 0;
 };
 

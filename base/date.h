@@ -10,6 +10,7 @@
 #include "base/object.h"
 #include "base/string.h"
 
+/// A calendar date as a Julian day number (Gregorian for every year); 0 is "no date".
 class CL_Date : public CL_Object {
 public:
     CL_Date();
@@ -51,12 +52,12 @@ public:
     short Year() const;
     short Month() const;
     short Day() const;
-    // 1 (Sunday) to 7 (Saturday).
+    /// 1 (Sunday) to 7 (Saturday).
     short DayOfWeek() const;
     short DaysInMonth() const;
     bool IsLeapYear() const;
-    // Forms 0 to 4 ("January 5, 1995", "05-Jan-1995", "01/05/95", "5 January 1995", "05/01/95");
-    // any other form, and the invalid date, print as the empty string.
+    /// Forms 0 to 4 ("January 5, 1995", "05-Jan-1995", "01/05/95", "5 January 1995", "05/01/95");
+    /// any other form, and the invalid date, print as the empty string.
     CL_String PrintString(short form) const;
 
     CL_Date operator+(short days) const;
@@ -64,7 +65,7 @@ public:
     long operator-(const CL_Date& d) const;
     CL_Date AddMonths(short n) const;
     CL_Date AddYears(short n) const;
-    // The first such weekday on or after (resp. on or before) this date.
+    /// The first such weekday on or after (resp. on or before) this date.
     CL_Date NextWeekday(short weekday) const;
     CL_Date NextWeekday(const char* dayName) const;
     CL_Date PreviousWeekday(short weekday) const;
@@ -78,15 +79,15 @@ public:
     static CL_String DayName(short weekday);
     static short MonthIndex(const char* name);
     static short DayIndex(const char* name);
-    // The tables keep the pointers; the caller keeps the texts alive. Entries are replaced in
-    // order up to the first null pointer (false then).
+    /// The tables keep the pointers; the caller keeps the texts alive. Entries are replaced in
+    /// order up to the first null pointer (false then).
     static bool SetMonthNames(const char* const names[12]);
     static bool SetShortMonthNames(const char* const names[12]);
     static bool SetDayNames(const char* const names[7]);
 
-    // The day number of a date, -1 when invalid; years below 100 are taken as 19xx.
+    /// The day number of a date, -1 when invalid; years below 100 are taken as 19xx.
     static long DayNumberOf(long year, long month, long day);
-    // The day number a text names, -1 when it names none.
+    /// The day number a text names, -1 when it names none.
     static long ParseDayNumber(const CL_String& text);
 
 private:

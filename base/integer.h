@@ -9,6 +9,7 @@
 
 #include "base/object.h"
 
+/// A signed 32-bit number with clients: the model of views whose state is one number.
 class CL_Integer : public CL_Object {
 public:
     CL_Integer(long v = 0);
@@ -34,7 +35,7 @@ public:
     virtual CL_Integer& operator=(long v);              // 20
 
     CL_Integer& operator=(const CL_Integer& i);
-    // Two integers compare by value (an exact match, so `a == b` needs no conversion).
+    /// Two integers compare by value (an exact match, so `a == b` needs no conversion).
     bool operator==(const CL_Integer& i) const { return value == i.value; }
     bool operator!=(const CL_Integer& i) const { return value != i.value; }
 
@@ -45,12 +46,12 @@ public:
     CL_Integer operator--();
     CL_Integer operator--(int);
 
-    // The value in radix 2..16 (unsigned, upper-case digits); decimal with sign for radix 10
-    // or a zero value; empty for any other radix.
+    /// The value in radix 2..16 (unsigned, upper-case digits); decimal with sign for radix 10
+    /// or a zero value; empty for any other radix.
     CL_String InRadix(short radix) const;
 
 private:
-    // Adds d with 32-bit wrap-around under the change protocol.
+    /// Adds d with 32-bit wrap-around under the change protocol.
     void Step(int32_t d);
 
     int32_t value = 0;

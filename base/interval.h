@@ -8,6 +8,7 @@
 
 #include "base/object.h"
 
+/// A low and a high end with clients: selections and scroll bar ranges.
 class CL_Interval : public CL_Object {
 public:
     CL_Interval();

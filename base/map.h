@@ -18,19 +18,19 @@
 #include "base/stream.h"
 #include "base/string.h"
 
-// The per-type rules of keys and values.
+/// The per-type rules of keys and values.
 namespace CL_MapElement {
 
 inline short Compare(long a, long b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 short Compare(const CL_String& a, const CL_String& b);
-// Both non-null and of the same class: the objects' Compare; otherwise the addresses.
+/// Both non-null and of the same class: the objects' Compare; otherwise the addresses.
 short Compare(const CL_Object* a, const CL_Object* b);
 
 CL_String Text(long v);
 CL_String Text(const CL_String& v);
-// "0x0" for null, else the address in hexadecimal in 8 columns, " -> " and the object's text.
+/// "0x0" for null, else the address in hexadecimal in 8 columns, " -> " and the object's text.
 CL_String Text(const CL_Object* v);
 
 bool Write(CL_Stream& s, long v);
@@ -40,8 +40,8 @@ bool Read(CL_Stream& s, long& v);
 bool Read(CL_Stream& s, CL_String& v);
 bool Read(CL_Stream& s, CL_Object*& v);
 
-// The fewest bytes one stored element can take: a stored count that the remaining input
-// cannot hold is refused before anything is allocated.
+/// The fewest bytes one stored element can take: a stored count that the remaining input
+/// cannot hold is refused before anything is allocated.
 inline long MinStoredSize(long) {
     return 4;
 }
@@ -70,7 +70,7 @@ public:
 
     const char* ClassName() const override { return "CL_MapAssoc"; }
     CL_Object* Clone() const override { return new (std::nothrow) CL_MapAssoc(*this); }
-    // By key; a pair of another kind is ordered by address.
+    /// By key; a pair of another kind is ordered by address.
     short Compare(const CL_Object& o) const override {
         const CL_MapAssoc* a = dynamic_cast<const CL_MapAssoc*>(&o);
         if (a == nullptr)
@@ -140,7 +140,7 @@ public:
     bool ReadFrom(CL_Stream& s) override;
     bool WriteTo(CL_Stream& s) const override;
 
-    // The pair at i clamped to 0..Size()-1; a static default pair for an empty map.
+    /// The pair at i clamped to 0..Size()-1; a static default pair for an empty map.
     virtual Assoc& ElementAtRank(long i) {
         if (Size() == 0)
             return DefaultPair();
@@ -150,17 +150,17 @@ public:
             i = Size() - 1;
         return *At(i);
     }
-    // The number of pairs with a smaller key.
+    /// The number of pairs with a smaller key.
     virtual long RankOf(const K& key) const {
         long p;
         return Find(key, p) ? p : p + 1;
     }
-    // Inserts a new pair unless the key is present (a present key keeps its value).
+    /// Inserts a new pair unless the key is present (a present key keeps its value).
     virtual bool Add(const K& key, const V& value);
-    // Takes the pair out and returns a copy; a default pair when the key is absent.
+    /// Takes the pair out and returns a copy; a default pair when the key is absent.
     virtual Assoc Remove(const K& key);
     virtual void Clear();
-    // Deletes the objects that pointer keys and values point to, then every pair.
+    /// Deletes the objects that pointer keys and values point to, then every pair.
     virtual void DestroyContents();
     virtual bool ReadKey(CL_Stream& s, K& key) { return CL_MapElement::Read(s, key); }
     virtual bool ReadValue(CL_Stream& s, V& value) { return CL_MapElement::Read(s, value); }
@@ -174,8 +174,8 @@ public:
         long p;
         return Find(key, p);
     }
-    // The stored value (changing it runs no change protocol), or a static value reset to
-    // the default when the key is absent.
+    /// The stored value (changing it runs no change protocol), or a static value reset to
+    /// the default when the key is absent.
     V& operator[](const K& key) {
         long p;
         if (Node* n = Find(key, p))
@@ -196,18 +196,18 @@ public:
 private:
     friend class CL_MapIterator<K, V>;
 
-    // The pairs live in a weight-balanced binary search tree whose nodes are the pairs
-    // themselves: a pair keeps its address while it is in the map, and each node's subtree
-    // size gives ranks, so search, insertion, removal and access by rank all take O(log n).
-    // Pairs with equal keys (possible only after reading a stored form) keep their stored order.
+    /// The pairs live in a weight-balanced binary search tree whose nodes are the pairs
+    /// themselves: a pair keeps its address while it is in the map, and each node's subtree
+    /// size gives ranks, so search, insertion, removal and access by rank all take O(log n).
+    /// Pairs with equal keys (possible only after reading a stored form) keep their stored order.
     struct Node : Assoc {
         Node(const K& k, const V& v) : Assoc(k, v) {}
         Node* left = nullptr;
         Node* right = nullptr;
         long size = 1;
     };
-    // Balance parameters: no subtree weighs more than Delta times its sibling (weight: size + 1);
-    // a rotation is double when the inner grandchild weighs at least Ratio times the outer one.
+    /// Balance parameters: no subtree weighs more than Delta times its sibling (weight: size + 1);
+    /// a rotation is double when the inner grandchild weighs at least Ratio times the outer one.
     static constexpr long Delta = 3;
     static constexpr long Ratio = 2;
 
@@ -229,8 +229,8 @@ private:
         Resize(l);
         return l;
     }
-    // Restores the balance at t after one of its subtrees grew or shrank by one pair (one
-    // single or double rotation suffices), and t's size.
+    /// Restores the balance at t after one of its subtrees grew or shrank by one pair (one
+    /// single or double rotation suffices), and t's size.
     static Node* Balance(Node* t) {
         long wl = SizeOf(t->left) + 1, wr = SizeOf(t->right) + 1;
         if (wr > Delta * wl) {
@@ -248,9 +248,9 @@ private:
         Resize(t);
         return t;
     }
-    // Puts a new pair with the key into t, made by make() once its place is known: after the
-    // pairs with an equal key, or, when unique, nowhere if there is one. stopped tells that
-    // nothing was put in (an equal key, or make() gave null); t is then as it was.
+    /// Puts a new pair with the key into t, made by make() once its place is known: after the
+    /// pairs with an equal key, or, when unique, nowhere if there is one. stopped tells that
+    /// nothing was put in (an equal key, or make() gave null); t is then as it was.
     template <class Make>
     static Node* Insert(Node* t, const K& key, bool unique, Make& make, bool& stopped) {
         if (t == nullptr) {
@@ -269,13 +269,13 @@ private:
             t->right = Insert(t->right, key, unique, make, stopped);
         return stopped ? t : Balance(t);
     }
-    // Puts n into t after the pairs with an equal key.
+    /// Puts n into t after the pairs with an equal key.
     static Node* InsertAfterEqual(Node* t, Node* n) {
         auto make = [n] { return n; };
         bool stopped = false;
         return Insert(t, n->key, false, make, stopped);
     }
-    // Takes the first pair of t out into first.
+    /// Takes the first pair of t out into first.
     static Node* RemoveFirst(Node* t, Node*& first) {
         if (t->left == nullptr) {
             first = t;
@@ -284,7 +284,7 @@ private:
         t->left = RemoveFirst(t->left, first);
         return Balance(t);
     }
-    // Takes the pair of rank i out of t into removed.
+    /// Takes the pair of rank i out of t into removed.
     static Node* RemoveAt(Node* t, long i, Node*& removed) {
         long l = SizeOf(t->left);
         if (i < l) {
@@ -306,7 +306,7 @@ private:
         }
         return Balance(t);
     }
-    // Calls f on every node in key order while it answers true; false if it stopped.
+    /// Calls f on every node in key order while it answers true; false if it stopped.
     template <class F> static bool InOrder(Node* t, F&& f) {
         for (; t != nullptr; t = t->right) {
             if (!InOrder(t->left, f) || !f(t))
@@ -323,7 +323,7 @@ private:
         }
     }
 
-    // Only for 0 <= i < Size().
+    /// Only for 0 <= i < Size().
     Node* At(long i) const {
         Node* t = root;
         for (;;) {
@@ -344,8 +344,8 @@ private:
         dummy.value = V();
         return dummy;
     }
-    // The first pair with the key and its rank; or null and the rank of the last pair with a
-    // smaller key (-1 if none), after which the key belongs.
+    /// The first pair with the key and its rank; or null and the rank of the last pair with a
+    /// smaller key (-1 if none), after which the key belongs.
     Node* Find(const K& key, long& position) const {
         Node* t = root;
         Node* found = nullptr;
@@ -384,7 +384,7 @@ private:
 template <class K, class V> bool CL_Map<K, V>::Add(const K& key, const V& value) {
     if (!ApproveChange())
         return false;
-    // The pair is made only once the key is known to be new.
+    /// The pair is made only once the key is known to be new.
     auto make = [&key, &value] { return new (std::nothrow) Node(key, value); };
     bool stopped = false;
     root = Insert(root, key, true, make, stopped);
@@ -472,7 +472,7 @@ public:
 
     virtual void Reset() { index = 0; }
     virtual bool More() const { return index < map->Size(); }
-    // The next pair in key order; a static default pair past the end.
+    /// The next pair in key order; a static default pair past the end.
     virtual const CL_MapAssoc<K, V>& Next() {
         if (index < 0 || index >= map->Size())
             return CL_Map<K, V>::DefaultPair();
@@ -485,7 +485,7 @@ private:
     long index = 0;
 };
 
-// The named instances.
+/// The named instances.
 #define KOVA_NAMED_MAP(Name, K, V)                                                                 \
     class Name : public CL_Map<K, V> {                                                             \
     public:                                                                                        \

@@ -25,16 +25,16 @@ class CL_IntegerSet;
 class CL_Stream;
 class CL_String;
 
-// Slot storage of a sequence: a table of segments of up to 8192 pointer-sized slots. Every
-// segment but the last is full; the last holds a power of two between 8 and 8192 slots, so
-// appending never copies more than the last partial segment.
+/// Slot storage of a sequence: a table of segments of up to 8192 pointer-sized slots. Every
+/// segment but the last is full; the last holds a power of two between 8 and 8192 slots, so
+/// appending never copies more than the last partial segment.
 class CL_SegmentedArray {
 public:
     static constexpr long SegmentSlots = 8192;
     static constexpr int SegmentShift = 13;
     static constexpr long SlotMask = SegmentSlots - 1;
     static constexpr long SlotSize = sizeof(void*);
-    // The segment count is a signed 16-bit number, which bounds the number of slots.
+    /// The segment count is a signed 16-bit number, which bounds the number of slots.
     static constexpr long MaxSlots = 32767L * SegmentSlots;
 
     struct Segment {
@@ -47,24 +47,24 @@ public:
     CL_SegmentedArray(const CL_SegmentedArray&) = delete;
     CL_SegmentedArray& operator=(const CL_SegmentedArray&) = delete;
 
-    // Makes the storage for an initial size (raised to at least 8); false when out of memory.
+    /// Makes the storage for an initial size (raised to at least 8); false when out of memory.
     bool Create(long initial);
-    // Makes room for n slots; small shrinks keep the storage as it is. On failure the storage
-    // keeps what it had.
+    /// Makes room for n slots; small shrinks keep the storage as it is. On failure the storage
+    /// keeps what it had.
     bool Resize(long n) {
         if (Fits(n))
             return true;
         return ResizeStorage(n);
     }
-    // True when the storage is right for n slots as it stands: room for them, and less than a
-    // segment to spare (more is given back by Resize).
+    /// True when the storage is right for n slots as it stands: room for them, and less than a
+    /// segment to spare (more is given back by Resize).
     bool Fits(long n) const { return capacity >= n && capacity - n < SegmentSlots; }
 
     long Capacity() const { return capacity; }
     short SegmentCount() const { return segments; }
     short SegmentSize(short k) const { return k >= 0 && k < segments ? table[k].count : 0; }
 
-    // Slot i, seen as an object of the slot type S (pointer-sized).
+    /// Slot i, seen as an object of the slot type S (pointer-sized).
     template <class S> S& At(long i) {
         static_assert(sizeof(S) == SlotSize);
         return static_cast<S*>(table[i >> SegmentShift].slots)[i & SlotMask];
@@ -73,7 +73,7 @@ public:
         static_assert(sizeof(S) == SlotSize);
         return static_cast<const S*>(table[i >> SegmentShift].slots)[i & SlotMask];
     }
-    // The first slot of the segment holding slot i.
+    /// The first slot of the segment holding slot i.
     template <class S> S* SegmentStart(long i) {
         static_assert(sizeof(S) == SlotSize);
         return static_cast<S*>(table[i >> SegmentShift].slots);
@@ -82,22 +82,22 @@ public:
         return static_cast<char*>(table[i >> SegmentShift].slots) + (i & SlotMask) * SlotSize;
     }
 
-    // The append range: a run of slots inside one segment, from a position where the storage
-    // fit one more slot as it stands (so it fits every count up to the run's end). Remembered
-    // by the sequence after an append that went the long way, forgotten by every change of the
-    // storage; appends in a row then need neither the segment table nor the size checks.
+    /// The append range: a run of slots inside one segment, from a position where the storage
+    /// fit one more slot as it stands (so it fits every count up to the run's end). Remembered
+    /// by the sequence after an append that went the long way, forgotten by every change of the
+    /// storage; appends in a row then need neither the segment table nor the size checks.
     void RememberAppendRange(long first);
     bool InAppendRange(long i) const { return i >= runFirst && i < runLimit; }
-    // Slot i of the append range (only for InAppendRange(i)).
+    /// Slot i of the append range (only for InAppendRange(i)).
     template <class S> S& AppendSlot(long i) {
         static_assert(sizeof(S) == SlotSize);
         return static_cast<S*>(runStart)[i & SlotMask];
     }
 
-    // Moves n slots from position from to position to (the ranges may overlap); both ranges
-    // must lie inside the capacity.
+    /// Moves n slots from position from to position to (the ranges may overlap); both ranges
+    /// must lie inside the capacity.
     void MoveSlots(long from, long to, long n);
-    // Sets n slots from position at to all-zero bytes.
+    /// Sets n slots from position at to all-zero bytes.
     void ClearSlots(long at, long n);
 
 private:
@@ -106,25 +106,25 @@ private:
     Segment* table = nullptr;
     short segments = 0;
     int32_t capacity = 0;
-    // The append range: slots runFirst..runLimit-1, in the segment that starts at runStart.
+    /// The append range: slots runFirst..runLimit-1, in the segment that starts at runStart.
     void* runStart = nullptr;
     int32_t runFirst = 0;
     int32_t runLimit = 0;
 };
 
-// Built with a builder to read the members of an object sequence or object set from a stream.
+/// Built with a builder to read the members of an object sequence or object set from a stream.
 class CL_ObjectBuilder {
 public:
     virtual ~CL_ObjectBuilder() = default;
-    // A new object read from the stream, or null.
+    /// A new object read from the stream, or null.
     virtual CL_Object* BuildFrom(CL_Stream& s) = 0;
 };
 
-// The element comparison of strings: bytewise on unsigned characters.
+/// The element comparison of strings: bytewise on unsigned characters.
 short CL_CompareStringElements(const CL_String& a, const CL_String& b);
 
-// The element rules of an instance: what a slot holds, the default element, release, the
-// element comparison (-1, 0 or 1) and the size of the element's stored form.
+/// The element rules of an instance: what a slot holds, the default element, release, the
+/// element comparison (-1, 0 or 1) and the size of the element's stored form.
 template <class T> struct CL_ElementRules {
     static constexpr bool InSlot = [] {
         if constexpr (std::is_scalar_v<T>)
@@ -146,7 +146,7 @@ template <class T> struct CL_ElementRules {
         else
             return *s;
     }
-    // Fills an unused slot with a copy of v; false when the copy cannot be made.
+    /// Fills an unused slot with a copy of v; false when the copy cannot be made.
     static bool Make(Slot& s, const T& v) {
         if constexpr (InSlot) {
             s = v;
@@ -202,8 +202,8 @@ template <class T> struct CL_ElementRules {
             return v.StorableSize();
         }
     }
-    // The fewest bytes one stored element can take: stored counts beyond the bytes left are
-    // refused before anything is allocated.
+    /// The fewest bytes one stored element can take: stored counts beyond the bytes left are
+    /// refused before anything is allocated.
     static constexpr long MinStoredSize() {
         if constexpr (std::is_pointer_v<T>)
             return 2; // a null record is its flag alone
@@ -214,7 +214,7 @@ template <class T> struct CL_ElementRules {
         else
             return 4; // at least the class identifier
     }
-    // Integers as 4 bytes, pointers as object records, objects in their own stored form.
+    /// Integers as 4 bytes, pointers as object records, objects in their own stored form.
     static bool WriteStored(CL_Stream& s, const T& v) {
         if constexpr (std::is_pointer_v<T>) {
             return s.Write(static_cast<const CL_Object*>(v));
@@ -254,9 +254,9 @@ public:
     using Rules = CL_ElementRules<T>;
     using Slot = typename Rules::Slot;
 
-    // n default elements (a negative n gives none), storage for at least 8.
+    /// n default elements (a negative n gives none), storage for at least 8.
     explicit CL_Sequence(long n = 0);
-    // Copies of the first count elements of data.
+    /// Copies of the first count elements of data.
     CL_Sequence(const T* data, long count);
     CL_Sequence(const CL_Sequence& s);
     ~CL_Sequence() override;
@@ -269,53 +269,53 @@ public:
     bool ReadFrom(CL_Stream& s) override;                            // 18
     bool WriteTo(CL_Stream& s) const override;                       // 19
 
-    // Checked access: out of range gives a warning and a dummy element.
+    /// Checked access: out of range gives a warning and a dummy element.
     virtual T& operator[](long i); // 20
-    // No check at all; only for positions 0..Length()-1.
+    /// No check at all; only for positions 0..Length()-1.
     virtual T& UncheckedItem(long i); // 21
-    // Inserts v after position after (-1: at the front).
+    /// Inserts v after position after (-1: at the front).
     virtual bool Insert(const T& v, long after); // 22
-    // Inserts v before the first element not less than v; its position, or -1.
+    /// Inserts v before the first element not less than v; its position, or -1.
     virtual long InsertInOrder(const T& v); // 23
-    // Appends v; its position, or -1.
+    /// Appends v; its position, or -1.
     virtual long Add(const T& v); // 24
-    // Removes and returns the element at i; the default element when there is none.
+    /// Removes and returns the element at i; the default element when there is none.
     virtual T Remove(long i);                              // 25
     virtual T RemoveFirst();                               // 26
     virtual T RemoveLast();                                // 27
     virtual CL_Sequence& operator=(const CL_Sequence& s);  // 28
     virtual CL_Sequence& operator+=(const CL_Sequence& s); // 29
-    // Removes the elements at the given positions (positions outside the sequence are ignored).
+    /// Removes the elements at the given positions (positions outside the sequence are ignored).
     virtual void Remove(const CL_IntegerSet& positions); // 30
-    // Moves the elements at the given positions, in increasing order, to the end of target.
+    /// Moves the elements at the given positions, in increasing order, to the end of target.
     virtual long MoveElements(const CL_IntegerSet& positions, CL_Sequence& target); // 31
-    // Cuts to n elements or extends with default elements.
+    /// Cuts to n elements or extends with default elements.
     virtual bool SetSize(long n); // 32
     virtual void Clear();         // 33
-    // Inserts n default elements at position at (0 <= at <= Length(), n >= 0).
+    /// Inserts n default elements at position at (0 <= at <= Length(), n >= 0).
     virtual bool OpenGap(long at, long n); // 34
-    // Removes the n elements before position end (0 < end <= Length(), 0 <= n <= end).
+    /// Removes the n elements before position end (0 < end <= Length(), 0 <= n <= end).
     virtual bool RemoveBefore(long end, long n); // 35
-    // Sorts positions start..start+n-1 (cut at the last element); true if anything moved.
+    /// Sorts positions start..start+n-1 (cut at the last element); true if anything moved.
     virtual bool Sort(long start = 0, long n = LONG_MAX); // 36
     virtual bool IsSorted() const;                        // 37
-    // Sorts positions low..high inclusive; true if anything moved.
+    /// Sorts positions low..high inclusive; true if anything moved.
     virtual bool SortRange(long low, long high);                 // 38
     virtual bool ReadElement(CL_Stream& s, long i);              // 39
     virtual bool WriteElement(CL_Stream& s, long i) const;       // 40
     virtual short CompareElements(const T& a, const T& b) const; // 41
 
-    // Binary search on a sorted sequence. True with the position of the first equal element;
-    // otherwise false with the position of the last element less than v (-1 if none).
+    /// Binary search on a sorted sequence. True with the position of the first equal element;
+    /// otherwise false with the position of the last element less than v (-1 if none).
     bool Locate(const T& v, long& position) const;
-    // Removes the elements at the given positions and returns them as a new sequence.
+    /// Removes the elements at the given positions and returns them as a new sequence.
     CL_Sequence Extract(const CL_IntegerSet& positions);
     long Length() const { return count; }
-    // Number of slots the storage holds (0 without storage).
+    /// Number of slots the storage holds (0 without storage).
     long Capacity() const { return storage != nullptr ? storage->Capacity() : 0; }
     const CL_SegmentedArray* Storage() const { return storage; }
 
-    // The element that stands in for a missing one, reset to the default element.
+    /// The element that stands in for a missing one, reset to the default element.
     static T& DummyElement();
 
 protected:
@@ -323,7 +323,7 @@ protected:
     const Slot& SlotAt(long i) const { return storage->template At<Slot>(i); }
     T& Item(long i) { return Rules::Ref(SlotAt(i)); }
     const T& Item(long i) const { return Rules::Ref(SlotAt(i)); }
-    // The pieces of the modifying operations, without the change protocol.
+    /// The pieces of the modifying operations, without the change protocol.
     bool PlaceAt(long at, const T& v);
     bool OpenGapRaw(long at, long n);
     void RemoveRaw(long end, long n);
@@ -334,15 +334,15 @@ protected:
     }
 
     CL_SegmentedArray* storage = nullptr;
-    // 32 bits, which also tells the compiler that storing a long element cannot change it.
+    /// 32 bits, which also tells the compiler that storing a long element cannot change it.
     int32_t count = 0;
 
 private:
     template <class> friend class CL_Set;
     template <class> friend class CL_Sequence;
 
-    // A slot position that steps one slot at a time, finding the next segment only when it
-    // crosses into it. Positions outside the storage are never dereferenced.
+    /// A slot position that steps one slot at a time, finding the next segment only when it
+    /// crosses into it. Positions outside the storage are never dereferenced.
     struct SlotCursor {
         SlotCursor(CL_SegmentedArray* s, long k) : storage(s) { Seek(k); }
         void Seek(long k) {
@@ -380,7 +380,7 @@ private:
         Slot* last;
     };
 
-    // The sorting algorithm without the already-sorted test.
+    /// The sorting algorithm without the already-sorted test.
     bool SortSlots(long low, long high);
     void SwapSlots(long i, long j) {
         Slot& a = SlotAt(i);
@@ -394,13 +394,13 @@ private:
     void SiftDown(long low, long root, long n);
 };
 
-// Strings: the result of CL_String::Split.
+/// Strings: the result of CL_String::Split.
 class CL_StringSequence : public CL_Sequence<CL_String> {
 public:
-    // n empty strings.
+    /// n empty strings.
     explicit CL_StringSequence(long n = 0);
     CL_StringSequence(const CL_String* data, long count);
-    // Copies of C strings; a negative count takes the entries up to the first null one.
+    /// Copies of C strings; a negative count takes the entries up to the first null one.
     CL_StringSequence(const char* const* data, long count);
     CL_StringSequence(const CL_StringSequence& s);
     ~CL_StringSequence() override;
@@ -412,12 +412,12 @@ public:
     long ClassId() const override;
 };
 
-// 32-bit integers.
+/// 32-bit integers.
 class CL_IntegerSequence : public CL_Sequence<long> {
 public:
-    // n zeros.
+    /// n zeros.
     explicit CL_IntegerSequence(long n = 0);
-    // Each of the first count values appended with Add.
+    /// Each of the first count values appended with Add.
     CL_IntegerSequence(const long* data, short count);
     CL_IntegerSequence(const CL_IntegerSequence& s);
     ~CL_IntegerSequence() override;
@@ -430,11 +430,11 @@ public:
     CL_Object* Clone() const override;
 };
 
-// Pointers to objects, not owned (DestroyContents deletes them on request).
+/// Pointers to objects, not owned (DestroyContents deletes them on request).
 class CL_ObjectSequence : public CL_Sequence<CL_Object*> {
 public:
     explicit CL_ObjectSequence(long n = 0, CL_ObjectBuilder* builder = nullptr);
-    // The copy shares the builder.
+    /// The copy shares the builder.
     CL_ObjectSequence(const CL_ObjectSequence& s);
     ~CL_ObjectSequence() override;
 
@@ -445,7 +445,7 @@ public:
     long ClassId() const override;
     bool ReadElement(CL_Stream& s, long i) override;
 
-    // Deletes every object pointed to and empties the sequence (the storage is kept).
+    /// Deletes every object pointed to and empties the sequence (the storage is kept).
     void DestroyContents();
     CL_ObjectBuilder* Builder() const { return builder; }
 
@@ -502,7 +502,7 @@ template <class T> CL_Object* CL_Sequence<T>::Clone() const {
 template <class T> CL_Sequence<T>& CL_Sequence<T>::operator=(const CL_Object& o) {
     if (!CheckClass(o, "CL_Sequence::op="))
         return *this;
-    // Every instance reports the same class identifier, so the element type is checked too.
+    /// Every instance reports the same class identifier, so the element type is checked too.
     const auto* s = dynamic_cast<const CL_Sequence<T>*>(&o);
     if (s == nullptr) {
         ReportWarning("%s: Invalid class '%s'", "CL_Sequence::op=", o.ClassName());
@@ -525,7 +525,7 @@ template <class T> bool CL_Sequence<T>::ReadFrom(CL_Stream& s) {
     if (!s.ReadInt32(m) || m < 0 || m > CL_SegmentedArray::MaxSlots ||
         m > s.Remaining() / Rules::MinStoredSize())
         return false;
-    // Room first, so that a failed allocation leaves the elements as they were.
+    /// Room first, so that a failed allocation leaves the elements as they were.
     if (m > count) {
         if (!Reserve(m))
             return false;
@@ -544,12 +544,12 @@ template <class T> bool CL_Sequence<T>::ReadFrom(CL_Stream& s) {
         count = m;
         storage->Resize(m);
     }
-    // The elements already there are read into in place, which spares an allocation each.
+    /// The elements already there are read into in place, which spares an allocation each.
     long i = 0;
     while (i < count && ReadElement(s, i))
         i++;
     bool ok = i == count;
-    // A failed read leaves the elements read so far followed by default elements.
+    /// A failed read leaves the elements read so far followed by default elements.
     for (; i < count; i++)
         Item(i) = T();
     NotifyClients();
@@ -635,7 +635,7 @@ template <class T> bool CL_Sequence<T>::Insert(const T& v, long after) {
         return false;
     if (after < -1 || after >= count)
         return false;
-    // Appending is the common case and stays small enough to be inlined.
+    /// Appending is the common case and stays small enough to be inlined.
     if (after == count - 1 ? !AppendRaw(v) : !PlaceAt(after + 1, v))
         return false;
     NotifyClients();
@@ -645,8 +645,8 @@ template <class T> bool CL_Sequence<T>::Insert(const T& v, long after) {
 template <class T> long CL_Sequence<T>::InsertInOrder(const T& v) {
     if (storage == nullptr || !ApproveChange())
         return -1;
-    // A scan, not a binary search, so that the place is also well defined when the sequence
-    // is not sorted.
+    /// A scan, not a binary search, so that the place is also well defined when the sequence
+    /// is not sorted.
     long at = 0;
     while (at < count && Rules::Compare(Item(at), v) < 0)
         at++;
@@ -660,8 +660,8 @@ template <class T> long CL_Sequence<T>::Add(const T& v) {
     if (storage == nullptr || !ApproveChange())
         return -1;
     const long at = count;
-    // The common case: the slot lies in the storage's append range, so neither the reserve
-    // step nor the segment table is needed.
+    /// The common case: the slot lies in the storage's append range, so neither the reserve
+    /// step nor the segment table is needed.
     if (storage->InAppendRange(at)) {
         if (!Rules::Make(storage->template AppendSlot<Slot>(at), v))
             return -1;
@@ -812,8 +812,8 @@ template <class T> bool CL_Sequence<T>::SortRange(long low, long high) {
         sorted = CompareAt(i, i + 1) <= 0;
     if (sorted)
         return false;
-    // A strictly descending range is reversed in one pass; on other input this test stops at
-    // the first pair in order.
+    /// A strictly descending range is reversed in one pass; on other input this test stops at
+    /// the first pair in order.
     bool descending = true;
     for (long i = low; i < high && descending; i++)
         descending = CompareAt(i, i + 1) > 0;
@@ -825,10 +825,10 @@ template <class T> bool CL_Sequence<T>::SortRange(long low, long high) {
     return SortSlots(low, high);
 }
 
-// Quicksort on slot exchanges: median-of-three (ninther on large ranges) pivot, a three-way
-// partition so that runs of equal elements are settled in one pass, recursion into the smaller
-// side through SortRange, and heapsort once the partitions stop shrinking, so that no input
-// takes quadratic time.
+/// Quicksort on slot exchanges: median-of-three (ninther on large ranges) pivot, a three-way
+/// partition so that runs of equal elements are settled in one pass, recursion into the smaller
+/// side through SortRange, and heapsort once the partitions stop shrinking, so that no input
+/// takes quadratic time.
 template <class T> bool CL_Sequence<T>::SortSlots(long low, long high) {
     int budget = 0;
     for (long n = high - low + 1; n > 1; n >>= 1)

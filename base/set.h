@@ -15,7 +15,7 @@ public:
 
     CL_Set();
     CL_Set(const CL_Set& s);
-    // Adopts the given member sequence (the set deletes it).
+    /// Adopts the given member sequence (the set deletes it).
     explicit CL_Set(CL_Sequence<T>* members);
     ~CL_Set() override;
 
@@ -28,19 +28,19 @@ public:
     bool ReadFrom(CL_Stream& s) override;                       // 18
     bool WriteTo(CL_Stream& s) const override;                  // 19
 
-    // Inserts v unless an equal member exists.
+    /// Inserts v unless an equal member exists.
     virtual bool Add(const T& v); // 20
-    // Removes the member equal to v and returns it; the default element if there is none.
+    /// Removes the member equal to v and returns it; the default element if there is none.
     virtual T Remove(const T& v);            // 21
     virtual bool Includes(const T& v) const; // 22
     virtual void Clear();                    // 23
-    // Number of members less than v.
+    /// Number of members less than v.
     virtual long RankOf(const T& v) const; // 24
-    // The member at position i, i clamped to the members.
+    /// The member at position i, i clamped to the members.
     virtual const T& ElementAtRank(long i) const;   // 25
     virtual bool operator==(const CL_Set& s) const; // 26
     virtual CL_Set& operator=(const CL_Set& s);     // 27
-    // Members := the distinct values of q.
+    /// Members := the distinct values of q.
     virtual CL_Set& operator=(const CL_Sequence<T>& q);        // 28
     virtual CL_Set operator+(const CL_Set& s) const;           // 29 union
     virtual CL_Set& operator+=(const CL_Set& s);               // 30
@@ -53,17 +53,17 @@ public:
     virtual bool IncludesAll(const CL_Set& s) const;           // 37
     virtual bool ReadElement(CL_Stream& s, T& v);              // 38
     virtual bool WriteElement(CL_Stream& s, const T& v) const; // 39
-    // True with v's position, or false with the position of the last member less than v.
+    /// True with v's position, or false with the position of the last member less than v.
     virtual bool Locate(const T& v, long& position) const; // 40
 
     long Size() const { return members != nullptr ? members->Length() : 0; }
-    // The member sequence, for reading (null if it could not be allocated).
+    /// The member sequence, for reading (null if it could not be allocated).
     const CL_Sequence<T>* Members() const { return members; }
 
 protected:
     enum MergeKind { Union, Intersection, Difference, SymmetricDifference };
     CL_Set Merge(const CL_Set& s, MergeKind kind) const;
-    // Member access for the derived sets, without checks or change protocol.
+    /// Member access for the derived sets, without checks or change protocol.
     const T& Member(long i) const { return members->Item(i); }
     bool ReserveMembers(long n) { return members->Reserve(n); }
     bool AppendMember(const T& v) { return members->AppendRaw(v); }
@@ -71,14 +71,14 @@ protected:
     CL_Sequence<T>* members;
 };
 
-// Sets of 32-bit integers; also names element positions of a sequence.
+/// Sets of 32-bit integers; also names element positions of a sequence.
 class CL_IntegerSet : public CL_Set<long> {
 public:
     CL_IntegerSet();
     CL_IntegerSet(const CL_IntegerSet& s);
-    // The members of another integer set of the base instance (the result of the set algebra).
+    /// The members of another integer set of the base instance (the result of the set algebra).
     CL_IntegerSet(const CL_Set<long>& s);
-    // The members low, low + 1, ..., high (none if high < low).
+    /// The members low, low + 1, ..., high (none if high < low).
     CL_IntegerSet(long low, long high);
     ~CL_IntegerSet() override;
 
@@ -87,15 +87,15 @@ public:
 
     const char* ClassName() const override;
     CL_Object* Clone() const override;
-    // "{1, 5, 12}"; "{}" for an empty set.
+    /// "{1, 5, 12}"; "{}" for an empty set.
     CL_String AsString() const override;
 
-    // The smallest non-negative integer that is not a member; -1 for an empty set.
+    /// The smallest non-negative integer that is not a member; -1 for an empty set.
     virtual long SmallestNonMember() const; // 41
 };
 
-// Pointers to objects, distinct by the pointer rule of the sequence, newest first. The objects
-// are not owned (DestroyContents deletes them on request).
+/// Pointers to objects, distinct by the pointer rule of the sequence, newest first. The objects
+/// are not owned (DestroyContents deletes them on request).
 class CL_ObjectSet : public CL_Set<CL_Object*> {
 public:
     explicit CL_ObjectSet(CL_ObjectBuilder* builder = nullptr);
@@ -107,17 +107,17 @@ public:
 
     const char* ClassName() const override;
     long ClassId() const override;
-    // A plain pointer set (without the builder), its members in a plain set's order.
+    /// A plain pointer set (without the builder), its members in a plain set's order.
     CL_Object* Clone() const override;
     bool ReadFrom(CL_Stream& s) override;
     bool WriteTo(CL_Stream& s) const override;
-    // Linear: the members stand in insertion order.
+    /// Linear: the members stand in insertion order.
     bool Locate(CL_Object* const& v, long& position) const override;
 
-    // The stored member equal to the probe, or null.
+    /// The stored member equal to the probe, or null.
     virtual CL_Object* Lookup(CL_Object* probe) const; // 41
 
-    // Deletes every object pointed to and empties the set (the member sequence notifies).
+    /// Deletes every object pointed to and empties the set (the member sequence notifies).
     void DestroyContents();
     CL_ObjectBuilder* Builder() const { return builder; }
 
@@ -125,7 +125,7 @@ private:
     CL_ObjectBuilder* builder;
 };
 
-// Walks the members of a set in the set's order. It neither registers with nor copies the set.
+/// Walks the members of a set in the set's order. It neither registers with nor copies the set.
 template <class T> class CL_SetIterator : public CL_Object {
 public:
     explicit CL_SetIterator(const CL_Set<T>& s) : set(&s) {}
@@ -140,7 +140,7 @@ public:
 
     virtual void Reset() { index = 0; }                       // 20
     virtual bool More() const { return index < set->Size(); } // 21
-    // The next member; past the end a dummy set to the default element.
+    /// The next member; past the end a dummy set to the default element.
     virtual const T& Next() { // 22
         if (index < 0 || index >= set->Size())
             return CL_Sequence<T>::DummyElement();
@@ -180,7 +180,7 @@ template <class T> CL_Object* CL_Set<T>::Clone() const {
 template <class T> bool CL_Set<T>::operator==(const CL_Object& o) const {
     if (o.ClassId() != ClassId())
         return false;
-    // Every instance reports the same class identifier, so the element type is checked too.
+    /// Every instance reports the same class identifier, so the element type is checked too.
     const auto* s = dynamic_cast<const CL_Set<T>*>(&o);
     return s != nullptr && operator==(*s);
 }
@@ -209,15 +209,15 @@ template <class T> bool CL_Set<T>::ReadFrom(CL_Stream& s) {
     if (!s.ReadInt32(m) || m < 0 || m > CL_SegmentedArray::MaxSlots ||
         m > s.Remaining() / Rules::MinStoredSize())
         return false;
-    // Every position starts from the default element: a failed read leaves the members read so
-    // far followed by default elements.
+    /// Every position starts from the default element: a failed read leaves the members read so
+    /// far followed by default elements.
     members->Clear();
     if (!members->SetSize(m))
         return false;
     bool ok = true;
     for (long i = 0; ok && i < m; i++)
         ok = ReadElement(s, members->UncheckedItem(i));
-    // Pointer members come back at new addresses, so the order is made again.
+    /// Pointer members come back at new addresses, so the order is made again.
     members->Sort(0, m);
     NotifyClients();
     return ok;
@@ -333,7 +333,7 @@ template <class T> CL_Set<T> CL_Set<T>::Merge(const CL_Set& s, MergeKind kind) c
     if (!out->Reserve(nx + ny))
         return result;
     long i = 0, j = 0;
-    // The room for every taken element is reserved above.
+    /// The room for every taken element is reserved above.
     auto take = [out](const T& v) {
         if (!Rules::Make(out->SlotAt(out->count), v))
             return false;

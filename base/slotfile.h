@@ -30,6 +30,7 @@
 class CL_BinaryFile;
 class CL_Stream;
 
+/// The header of a slotted file: user header length, record count and length, slot maps.
 class CL_SlottedFileHeader : public CL_Object {
 public:
     CL_SlottedFileHeader();
@@ -39,8 +40,8 @@ public:
     const char* ClassName() const override;                       // 1
     CL_SlottedFileHeader& operator=(const CL_Object& o) override; // 13
     long StorableSize() const override;                           // 17
-    // Fields in file order, with no class identifier and no change protocol. A header whose
-    // maps are not 16384 bits, or whose record length is not positive, is refused.
+    /// Fields in file order, with no class identifier and no change protocol. A header whose
+    /// maps are not 16384 bits, or whose record length is not positive, is refused.
     bool ReadFrom(CL_Stream& s) override;      // 18
     bool WriteTo(CL_Stream& s) const override; // 19
 
@@ -53,6 +54,7 @@ public:
     int16_t userHeaderLength = 0;
 };
 
+/// Fixed-length records identified by 32-bit handles in one file.
 class CL_SlottedFile : public CL_Object {
 public:
     CL_SlottedFile(const CL_SlottedFile&) = delete;
@@ -77,30 +79,30 @@ public:
     virtual bool _ReadHeader(CL_SlottedFileHeader& h) = 0;             // 32
     virtual bool _WriteHeader(const CL_SlottedFileHeader& h) = 0;      // 33
 
-    // Stored sizes of the layout: an empty header with 16384-bit maps (4130) and a 65536-bit
-    // slot map (8204).
+    /// Stored sizes of the layout: an empty header with 16384-bit maps (4130) and a 65536-bit
+    /// slot map (8204).
     static long HeaderSize();
     static long BlockMapSize();
 
 protected:
     CL_SlottedFile(CL_Stream* stream, bool reportErrors);
 
-    // The I/O warning "CL_SlottedFile::%s: handle %ld:I/O error %s" when errors are reported.
+    /// The I/O warning "CL_SlottedFile::%s: handle %ld:I/O error %s" when errors are reported.
     void IOError(const char* what, long handle) const;
 
-    // Byte positions of the layout, or -1 when they do not fit in 31 bits.
+    /// Byte positions of the layout, or -1 when they do not fit in 31 bits.
     int64_t IndexStart(long index) const;
     int64_t RecordOffset(long handle) const;
 
-    // Transfers at a byte position: through one positioned call on a binary file, through
-    // SeekTo and Read/Write on any other stream. ReadAt wants every byte; ReadCount answers the
-    // count read (-1 on a failure).
+    /// Transfers at a byte position: through one positioned call on a binary file, through
+    /// SeekTo and Read/Write on any other stream. ReadAt wants every byte; ReadCount answers the
+    /// count read (-1 on a failure).
     bool ReadAt(int64_t offset, void* buffer, long n);
     long ReadCount(int64_t offset, void* buffer, long n);
     bool WriteAt(int64_t offset, const void* buffer, long n);
     void Attach(CL_Stream* s);
 
-    // A block's slot map as the words of its stored form.
+    /// A block's slot map as the words of its stored form.
     struct SlotMap {
         std::vector<uint32_t> words;
         long Smallest() const;
@@ -109,45 +111,45 @@ protected:
         long Count() const;
         void Set(long s, bool on);
     };
-    // Reads a block's map (false on a short read or a malformed map); MakeEmptyMap is a map
-    // with no members.
+    /// Reads a block's map (false on a short read or a malformed map); MakeEmptyMap is a map
+    /// with no members.
     bool ReadSlotMap(long index, SlotMap& map);
     static void MakeEmptyMap(SlotMap& map);
     bool WriteSlotMap(long index, const SlotMap& map);
 
-    // What this object knows of each block it has touched: its member count (-1: not known yet),
-    // the first word of its map that may have a free slot, and the map itself, read from disk
-    // once. Every map question is answered from memory; every map change goes to disk first
-    // and then here, so the words in memory are the words on disk.
+    /// What this object knows of each block it has touched: its member count (-1: not known yet),
+    /// the first word of its map that may have a free slot, and the map itself, read from disk
+    /// once. Every map question is answered from memory; every map change goes to disk first
+    /// and then here, so the words in memory are the words on disk.
     struct BlockState {
         int32_t members = -1;
         int32_t lowFree = 0;
         bool countStale = false; // the member count on disk lags behind `members`
-        // Slots whose records lay within the file when it was opened: the map bits from here on
-        // (on disk from a file cut short) name no record and read as clear.
+        /// Slots whose records lay within the file when it was opened: the map bits from here on
+        /// (on disk from a file cut short) name no record and read as clear.
         int32_t held = 65536;
         SlotMap map; // its words, once members >= 0
     };
     BlockState& Block(long index);
     bool KnowBlock(long index);
     void LearnBlock(long index, SlotMap map);
-    // The bits of word w of a block's map that may name records (see BlockState::held).
+    /// The bits of word w of a block's map that may name records (see BlockState::held).
     uint32_t HeldBits(long index, long w) const;
-    // The block's lowest free slot and the word holding it; -1 when full, -2 on a read failure.
+    /// The block's lowest free slot and the word holding it; -1 when full, -2 on a read failure.
     long FindFreeSlot(long index, uint32_t& word);
-    // The block's first member after `slot`; -1 when none, -2 on a read failure.
+    /// The block's first member after `slot`; -1 when none, -2 on a read failure.
     long BlockSuccessor(long index, long slot);
-    // A block's map for a walk: as this object knows it while the file uses the block, else as
-    // it is on disk (false when that read fails).
+    /// A block's map for a walk: as this object knows it while the file uses the block, else as
+    /// it is on disk (false when that read fails).
     bool CopyBlockMap(long index, SlotMap& map);
-    // Writes one word of the block's map.
+    /// Writes one word of the block's map.
     bool WriteBlockWord(long index, long w, uint32_t value);
-    // Writes the member counts of the maps whose words changed.
+    /// Writes the member counts of the maps whose words changed.
     bool FlushBlockCounts();
 
-    // The stored form of the working header, kept in step with it: NoteIndexChanged updates
-    // the count and the words of both maps that hold `index`; WriteImage writes the span that
-    // changed since the last write (or the whole header).
+    /// The stored form of the working header, kept in step with it: NoteIndexChanged updates
+    /// the count and the words of both maps that hold `index`; WriteImage writes the span that
+    /// changed since the last write (or the whole header).
     void NoteIndexChanged(long index);
     void RebuildImage();
     bool WriteImage(bool whole);
@@ -164,13 +166,13 @@ private:
     std::vector<BlockState> blocks; // per block index - 4096, made when a block is first touched
     long dirtyIndex = -1;
     bool dirtyCount = false;
-    // Walks read runs of the file at once: `ahead` holds aheadLen bytes of the file from
-    // aheadAt, as they were when read (a bounded run). This object's writes patch it, a cut of
-    // the file drops it, and each walk starts with a fresh one.
+    /// Walks read runs of the file at once: `ahead` holds aheadLen bytes of the file from
+    /// aheadAt, as they were when read (a bounded run). This object's writes patch it, a cut of
+    /// the file drops it, and each walk starts with a fresh one.
     std::vector<unsigned char> ahead;
     int64_t aheadAt = 0;
     long aheadLen = 0;
-    // A record's bytes at `at` through the run (read anew when it does not hold them).
+    /// A record's bytes at `at` through the run (read anew when it does not hold them).
     bool ReadAhead(int64_t at, unsigned char* buffer);
     void DropAhead();
 
@@ -181,27 +183,28 @@ private:
         bool newBlock = false;
         uint32_t word = 0; // blocks: the map word holding the slot, with the slot set
     };
-    // Finds the lowest free place without writing anything; false when none is left or the
-    // next place would lie beyond 2^31 - 1 bytes.
+    /// Finds the lowest free place without writing anything; false when none is left or the
+    /// next place would lie beyond 2^31 - 1 bytes.
     bool FindSlot(Slot& slot);
-    // Makes the slot allocated on disk (block map, then header) and in the working header.
+    /// Makes the slot allocated on disk (block map, then header) and in the working header.
     bool CommitSlot(const Slot& slot);
     long HandleOf(long index, long slot) const;
-    // Writes n zero bytes at a byte position, a bounded piece at a time.
+    /// Writes n zero bytes at a byte position, a bounded piece at a time.
     bool WriteZeros(int64_t offset, int64_t n);
     bool ReadRecord(long handle, unsigned char* buffer);
-    // The first record at or after `index` (after `slot` within that index; -1 for none);
-    // 0 when there is none, -1 after a map read failure (reported with `blockText`).
+    /// The first record at or after `index` (after `slot` within that index; -1 for none);
+    /// 0 when there is none, -1 after a map read failure (reported with `blockText`).
     long FindFrom(long index, long slot, const char* blockText);
 };
 
+/// A slotted file opened on a path (a binary file of its own) or on a stream the caller owns.
 class CL_PrivateSlottedFile : public CL_SlottedFile {
 public:
-    // An existing file, resp. a new one (truncated if it exists).
+    /// An existing file, resp. a new one (truncated if it exists).
     CL_PrivateSlottedFile(const char* path, bool reportErrors);
     CL_PrivateSlottedFile(const char* path, long recordLength, short userHeaderLength,
                           bool reportErrors);
-    // The same on a stream the caller owns.
+    /// The same on a stream the caller owns.
     CL_PrivateSlottedFile(CL_Stream& stream, bool reportErrors);
     CL_PrivateSlottedFile(CL_Stream& stream, long recordLength, short userHeaderLength,
                           bool reportErrors);
@@ -214,11 +217,11 @@ public:
 private:
     bool Open();
     bool Create(long recordLength, short userHeaderLength);
-    // Drops the working header: every later operation fails cleanly.
+    /// Drops the working header: every later operation fails cleanly.
     bool Fail();
-    // Brings the working header in line with the block maps on disk (after a process died
-    // between writing a block map and the header) and with the file's length (a damaged file
-    // whose maps name records beyond its end).
+    /// Brings the working header in line with the block maps on disk (after a process died
+    /// between writing a block map and the header) and with the file's length (a damaged file
+    /// whose maps name records beyond its end).
     void Reconcile();
 
     CL_BinaryFile* ownFile = nullptr;
@@ -226,6 +229,7 @@ private:
     bool opened = false; // the file opened (or was created) as a slotted file
 };
 
+/// Walks the records of a slotted file.
 class CL_SlottedFileIterator {
 public:
     explicit CL_SlottedFileIterator(CL_SlottedFile& file);
@@ -234,7 +238,7 @@ public:
     virtual ~CL_SlottedFileIterator();
 
     virtual void Reset();
-    // The next record's handle, its bytes in buffer; 0 at the end or on a failure.
+    /// The next record's handle, its bytes in buffer; 0 at the end or on a failure.
     virtual long Next(unsigned char* buffer);
 
 private:

@@ -7,11 +7,12 @@
 #include "base/set.h"
 #include "base/string.h"
 
+/// An ordered set of strings (bytewise order).
 class CL_StringSet : public CL_Set<CL_String> {
 public:
     CL_StringSet();
     CL_StringSet(const CL_StringSet& s);
-    // The members of a string set of the base instance (the result of the set algebra).
+    /// The members of a string set of the base instance (the result of the set algebra).
     CL_StringSet(const CL_Set<CL_String>& s);
     ~CL_StringSet() override;
 

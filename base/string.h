@@ -15,25 +15,26 @@ class CL_Stream;
 class CL_StringSequence;
 class CL_StringSlice;
 
+/// The library's text value: a growable, NUL-terminated array of bytes with clients.
 class CL_String : public CL_Object {
 public:
-    // Empty, capacity 12.
+    /// Empty, capacity 12.
     CL_String();
-    // A copy of s (a null s gives an empty string), capacity strlen(s) + 13.
+    /// A copy of s (a null s gives an empty string), capacity strlen(s) + 13.
     CL_String(const char* s);
-    // A copy of the characters, capacity length + 13; the copy has no clients.
+    /// A copy of the characters, capacity length + 13; the copy has no clients.
     CL_String(const CL_String& s);
-    // Decimal text of value right-justified in width characters; with pad ' ' the sign stands
-    // before the padding, with any other pad after it. Never truncated.
+    /// Decimal text of value right-justified in width characters; with pad ' ' the sign stands
+    /// before the padding, with any other pad after it. Never truncated.
     explicit CL_String(long value, short width = 1, char pad = ' ');
     explicit CL_String(int value, short width = 1, char pad = ' ')
         : CL_String(static_cast<long>(value), width, pad) {}
-    // c repeated n times (empty when c is NUL or n is not positive), capacity n + 1.
+    /// c repeated n times (empty when c is NUL or n is not positive), capacity n + 1.
     CL_String(char c, short n);
-    // At most the first n bytes of s: copying stops at a NUL byte, so a short text is never
-    // read beyond its end. Capacity (bytes taken) + 12.
+    /// At most the first n bytes of s: copying stops at a NUL byte, so a short text is never
+    /// read beyond its end. Capacity (bytes taken) + 12.
     CL_String(const char* s, long n);
-    // The bytes of b up to its size or its first zero byte, whichever comes first.
+    /// The bytes of b up to its size or its first zero byte, whichever comes first.
     explicit CL_String(const CL_ByteArray& b);
 
     ~CL_String() override;                                                // 0
@@ -58,7 +59,7 @@ public:
     virtual bool operator>=(const char* s) const;                         // 20
     virtual bool operator==(const char* s) const;                         // 21
     virtual bool operator!=(const char* s) const;                         // 22
-    // Inserts after position pos (-1: at the front, Length() - 1: at the end).
+    /// Inserts after position pos (-1: at the front, Length() - 1: at the end).
     virtual bool Insert(char c, long pos);                 // 23
     virtual bool Insert(const char* s, long pos);          // 24
     virtual CL_String& operator=(const char* s);           // 25
@@ -69,93 +70,93 @@ public:
     virtual CL_String operator+(const CL_String& s) const; // 30
     virtual CL_String& operator+=(const char* s);          // 31
     virtual CL_String& operator+=(const CL_String& s);     // 32
-    // The characters before the first occurrence of s, or a copy of the whole string.
+    /// The characters before the first occurrence of s, or a copy of the whole string.
     virtual CL_String Before(const char* s) const; // 33
-    // Replaces the contents with the characters up to the next newline (which is consumed).
+    /// Replaces the contents with the characters up to the next newline (which is consumed).
     virtual std::istream& ReadLine(std::istream& in); // 34
-    // Widens to width characters with pad after (atEnd) or before the text; false when the
-    // string is already at least that wide.
+    /// Widens to width characters with pad after (atEnd) or before the text; false when the
+    /// string is already at least that wide.
     virtual bool PadTo(long width, char pad, bool atEnd); // 35
-    // Convert the ASCII letters; the number of characters changed.
+    /// Convert the ASCII letters; the number of characters changed.
     virtual long ToUpper(); // 36
     virtual long ToLower(); // 37
-    // First character upper case and the letters after it lower case, up to the first
-    // non-letter; false when the first character is not a letter.
+    /// First character upper case and the letters after it lower case, up to the first
+    /// non-letter; false when the first character is not a letter.
     virtual bool Capitalize(); // 38
 
-    // Assignments of ints resolve here rather than ambiguously between long and double.
+    /// Assignments of ints resolve here rather than ambiguously between long and double.
     CL_String& operator=(int value) { return *this = static_cast<long>(value); }
 
     long Length() const { return length; }
-    // The NUL-terminated characters; valid until the next change.
+    /// The NUL-terminated characters; valid until the next change.
     const char* Text() const { return text; }
-    // The character at i. A bad index is reported as fatal; if the program continues the
-    // result is NUL.
+    /// The character at i. A bad index is reported as fatal; if the program continues the
+    /// result is NUL.
     char operator[](long i) const {
         if (i < 0 || i >= length)
             return BadIndex(i);
         return text[i];
     }
-    // Number of bytes in the text block.
+    /// Number of bytes in the text block.
     long Capacity() const { return capacity; }
 
     long AsLong() const;
     double AsDouble() const;
 
-    // Searches: positions count from 0 and -1 means nothing was found. A negative start
-    // counts as 0.
+    /// Searches: positions count from 0 and -1 means nothing was found. A negative start
+    /// counts as 0.
     long FindChar(char c, long start = 0) const;
     long FindOtherChar(char c, long start = 0) const;
-    // A null set gives 0.
+    /// A null set gives 0.
     long FindAnyOf(const char* set, long start = 0) const;
     long FindNoneOf(const char* set, long start = 0) const;
-    // The n-th occurrence of s at or after start (occurrences may overlap); n <= 0 gives start.
+    /// The n-th occurrence of s at or after start (occurrences may overlap); n <= 0 gives start.
     long Find(const char* s, long start = 0, long n = 1) const;
-    // s is at least as long as this string and begins with its characters.
+    /// s is at least as long as this string and begins with its characters.
     bool IsPrefixOf(const char* s) const;
 
     CL_String InUpperCase() const;
     CL_String InLowerCase() const;
-    // The n-th field (from 1) separated by characters of separators; 0 gives the whole string.
+    /// The n-th field (from 1) separated by characters of separators; 0 gives the whole string.
     CL_String Field(long n, const char* separators) const;
-    // Every field; runs of separators make no empty fields.
+    /// Every field; runs of separators make no empty fields.
     CL_StringSequence Split(const char* separators) const;
-    // Every occurrence of separator ends a field, so empty fields are kept.
+    /// Every occurrence of separator ends a field, so empty fields are kept.
     CL_StringSequence Split(char separator) const;
-    // The first n - 1 fields into out[0..n-2] and the rest of the text into out[n-1]; the
-    // number of entries filled with something.
+    /// The first n - 1 fields into out[0..n-2] and the rest of the text into out[n-1]; the
+    /// number of entries filled with something.
     long Split(CL_String out[], long n, const char* separators) const;
     CL_String operator+(long value) const;
     CL_String operator+(int value) const { return *this + static_cast<long>(value); }
-    // An assignable substring that writes its changes back into this string.
+    /// An assignable substring that writes its changes back into this string.
     CL_StringSlice Slice(long start, long n);
 
-    // Replaces up to n occurrences of s1 at or after start by s2; the number replaced.
+    /// Replaces up to n occurrences of s1 at or after start by s2; the number replaced.
     long Replace(const char* s1, const char* s2, long start, long n);
     long ReplaceAll(const char* s1, const char* s2, long start = 0);
-    // printf-style formatting of at most 1023 characters; false (and unchanged) beyond.
+    /// printf-style formatting of at most 1023 characters; false (and unchanged) beyond.
     bool AssignWithFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     bool operator<(const char* s) const;
     bool operator<=(const char* s) const;
     bool operator>(const char* s) const;
 
-    // Between two strings these are exact matches, so a comparison of two strings never
-    // weighs the operator against its reversed form.
+    /// Between two strings these are exact matches, so a comparison of two strings never
+    /// weighs the operator against its reversed form.
     bool operator==(const CL_String& s) const { return CompareText(s) == 0; }
     bool operator!=(const CL_String& s) const { return CompareText(s) != 0; }
 
-    // Bytewise three-way comparison of the texts (-1, 0 or 1), without any class test.
+    /// Bytewise three-way comparison of the texts (-1, 0 or 1), without any class test.
     short CompareText(const CL_String& s) const;
 
 protected:
-    // Takes a new block of cap bytes; null when out of memory or beyond the 32-bit size.
+    /// Takes a new block of cap bytes; null when out of memory or beyond the 32-bit size.
     static char* NewBlock(long cap);
     static void FreeBlock(char* block);
-    // Makes the text a copy of n bytes at s, keeping the block when it is large enough and
-    // otherwise taking one of capacity n + 13; no change protocol. False when out of memory.
+    /// Makes the text a copy of n bytes at s, keeping the block when it is large enough and
+    /// otherwise taking one of capacity n + 13; no change protocol. False when out of memory.
     bool SetText(const char* s, long n);
-    // Puts block (capacity cap, n characters already in place) in place of the old one.
+    /// Puts block (capacity cap, n characters already in place) in place of the old one.
     void Adopt(char* block, long cap, long n);
     char BadIndex(long i) const;
 
@@ -166,13 +167,13 @@ protected:
     friend class CL_StringSlice;
 };
 
-// A substring of a string that can be assigned and changed: every change of the slice is
-// written back into the span of the parent it was cut from, through the parent's change
-// protocol. It reports itself as a CL_String and is valid only while its parent lives.
+/// A substring of a string that can be assigned and changed: every change of the slice is
+/// written back into the span of the parent it was cut from, through the parent's change
+/// protocol. It reports itself as a CL_String and is valid only while its parent lives.
 class CL_StringSlice : public CL_String {
 public:
     CL_StringSlice(CL_String& parent, long start, long n);
-    // Another slice over the same span, with its own write-back.
+    /// Another slice over the same span, with its own write-back.
     CL_StringSlice(const CL_StringSlice& s);
     ~CL_StringSlice() override;
 
@@ -181,7 +182,7 @@ public:
     CL_StringSlice& operator=(const CL_String& s) override; // 26
     CL_StringSlice& operator=(long value) override;         // 27
     CL_StringSlice& operator=(double value) override;       // 28
-    // Assigns the other slice's text; this slice keeps its own parent and span.
+    /// Assigns the other slice's text; this slice keeps its own parent and span.
     CL_StringSlice& operator=(const CL_StringSlice& s);
     CL_StringSlice& operator=(int value) {
         *this = static_cast<long>(value);
@@ -193,7 +194,7 @@ public:
     long SpanLength() const { return span; }
 
 private:
-    // Runs after every change of the slice.
+    /// Runs after every change of the slice.
     bool WriteBack();
     void Register();
 

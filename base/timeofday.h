@@ -10,10 +10,11 @@
 #include "base/object.h"
 #include "base/string.h"
 
+/// A clock time without a date, in seconds since midnight.
 class CL_TimeOfDay : public CL_Object {
 public:
     CL_TimeOfDay();
-    // The remainder of `seconds` by 86400, keeping its sign.
+    /// The remainder of `seconds` by 86400, keeping its sign.
     CL_TimeOfDay(long seconds);
     CL_TimeOfDay(int seconds) : CL_TimeOfDay(static_cast<long>(seconds)) {}
     CL_TimeOfDay(short hour, short minute, short second);
@@ -51,16 +52,16 @@ public:
     short Hour() const { return static_cast<short>(seconds / 3600); }
     short Minute() const { return static_cast<short>((seconds % 3600) / 60); }
     short Second() const { return static_cast<short>(seconds % 60); }
-    // Form 1: "09:05:03"; any other form: "9:05 am", "12:00 pm", "1:30 pm".
+    /// Form 1: "09:05:03"; any other form: "9:05 am", "12:00 pm", "1:30 pm".
     CL_String PrintString(short form) const;
     bool IsBetween(const CL_TimeOfDay& t1, const CL_TimeOfDay& t2) const;
 
-    // Wraps once at midnight going up (+, +=) resp. down (-=).
+    /// Wraps once at midnight going up (+, +=) resp. down (-=).
     CL_TimeOfDay operator+(long n) const;
     CL_TimeOfDay& operator+=(long n);
     CL_TimeOfDay& operator-=(long n);
 
-    // The seconds a text names, -1 when it names no time.
+    /// The seconds a text names, -1 when it names no time.
     static long ParseSeconds(const CL_String& text);
 
 private:

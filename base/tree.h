@@ -10,6 +10,7 @@
 #include "base/object.h"
 #include "base/sequence.h"
 
+/// One node of a CL_Tree: its label, its untyped content and its place in the tree.
 class CL_TreeNode : public CL_Object {
 public:
     explicit CL_TreeNode(long label);
@@ -19,14 +20,14 @@ public:
     CL_TreeNode* Parent() const { return parent; }
     long Index() const { return index; }
     long ChildCount() const { return children.Length(); }
-    // The i-th child, or null when i is not a position of a child.
+    /// The i-th child, or null when i is not a position of a child.
     CL_TreeNode* Child(long i) const;
     void*& Content() { return content; }
 
-    // Makes a node and attaches it (the new node is not entered in any tree's index).
+    /// Makes a node and attaches it (the new node is not entered in any tree's index).
     CL_TreeNode* NewChild(long label, long position);
-    // Inserts child after the child at position: -1 puts it first, a position at or beyond
-    // the number of children appends it, anything below -1 is refused (null).
+    /// Inserts child after the child at position: -1 puts it first, a position at or beyond
+    /// the number of children appends it, anything below -1 is refused (null).
     CL_TreeNode* AttachChild(CL_TreeNode* child, long position);
 
     CL_TreeNode(const CL_TreeNode&) = delete;
@@ -35,7 +36,7 @@ public:
 private:
     friend class CL_Tree;
 
-    // Takes the child at position i out and renumbers the later siblings.
+    /// Takes the child at position i out and renumbers the later siblings.
     void DetachChild(long i);
 
     long label;
@@ -45,6 +46,7 @@ private:
     void* content = nullptr;
 };
 
+/// An ordered tree of nodes addressed by labels unique within the tree.
 class CL_Tree : public CL_Object {
 public:
     CL_Tree();
@@ -56,15 +58,15 @@ public:
 
     CL_TreeNode* Root() const { return root; }
     CL_TreeNode* Node(long label) const;
-    // A new root above the current one (which becomes its only child); null on a present
-    // label or a refused change.
+    /// A new root above the current one (which becomes its only child); null on a present
+    /// label or a refused change.
     CL_TreeNode* NewRoot(long label);
     CL_TreeNode* AddChild(long label, long parentLabel, long position);
-    // Removes the node and its whole subtree. Removing the root leaves an empty tree.
+    /// Removes the node and its whole subtree. Removing the root leaves an empty tree.
     void Remove(long label);
     bool IsDescendant(long ancestorLabel, long label) const;
-    // Destroys node and everything below it and drops their labels from the index; callers
-    // detach node from its parent first.
+    /// Destroys node and everything below it and drops their labels from the index; callers
+    /// detach node from its parent first.
     void DestroySubtree(CL_TreeNode* node);
 
     CL_Tree(const CL_Tree&) = delete;
@@ -75,7 +77,7 @@ private:
     CL_IntPtrMap index;
 };
 
-// Parent before children, children left to right.
+/// Parent before children, children left to right.
 class CL_TreePreOrderIterator : public CL_Object {
 public:
     explicit CL_TreePreOrderIterator(CL_TreeNode* start);
@@ -93,7 +95,7 @@ private:
     CL_ObjectSequence stack;
 };
 
-// Children before parent, left to right; the start node comes last.
+/// Children before parent, left to right; the start node comes last.
 class CL_TreePostOrderIterator : public CL_Object {
 public:
     explicit CL_TreePostOrderIterator(CL_TreeNode* start);

@@ -22,7 +22,8 @@ bench)
         -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DKOVA_BENCH=ON -DKOVA_TESTS=OFF "$@" ;;
 fuzz)
     cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKOVA_FUZZ=ON -DKOVA_TESTS=OFF "$@" ;;
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKOVA_FUZZ=ON -DKOVA_TESTS=OFF \
+        -DKOVA_SHARED=OFF "$@" ;;
 *)
     echo "usage: scripts/build.sh release|sanitize|bench|fuzz [cmake args]" >&2
     exit 2 ;;

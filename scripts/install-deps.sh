@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
     libx11-dev libxext-dev xvfb xdotool x11-apps x11-xkb-utils xclip
+    doxygen
 )
 
 missing=()

@@ -14,43 +14,44 @@
 class UI_Controller;
 class UI_VisualObject;
 
+/// The program-wide anchor: program name, process, environment and the controller.
 class UI_Application : public CL_Object {
 public:
-    // Installs the message-box reporter as the warning and fatal hook, refuses a second
-    // application object and copies the environment.
+    /// Installs the message-box reporter as the warning and fatal hook, refuses a second
+    /// application object and copies the environment.
     UI_Application();
-    // Deletes the controller (remaining windows, queue, session). The hooks stay installed.
+    /// Deletes the controller (remaining windows, queue, session). The hooks stay installed.
     ~UI_Application() override;
     UI_Application(const UI_Application&) = delete;
     UI_Application& operator=(const UI_Application&) = delete;
 
-    // Records the program name and process identifier and makes the controller.
+    /// Records the program name and process identifier and makes the controller.
     virtual void Init(int argc, char* argv[]); // 20
-    // Queues the destruction of v (done when the queue is next flushed).
+    /// Queues the destruction of v (done when the queue is next flushed).
     virtual void DestroyView(UI_VisualObject* v); // 21
     virtual void Run();                           // 22
-    // Queues the destruction of the root window, which ends the loop.
+    /// Queues the destruction of the root window, which ends the loop.
     virtual void End(); // 23
-    // ClassName "_" count, counting over the whole program.
+    /// ClassName "_" count, counting over the whole program.
     virtual CL_String InstanceName(UI_VisualObject& v); // 24
     virtual CL_String ProgramName();                    // 25
     virtual CL_String ProgramTitle();                   // 26
 
-    // The program's application object, or null.
+    /// The program's application object, or null.
     static UI_Application* Instance();
 
     void SetMainWindow(UI_VisualObject* w);
     UI_VisualObject* MainWindow();
-    // The platform's last error, as the warning "PM Error: %s\n"; nothing without one.
+    /// The platform's last error, as the warning "PM Error: %s\n"; nothing without one.
     void ReportPMError();
-    // A platform rectangle of window w (origin bottom left) in the library's convention.
+    /// A platform rectangle of window w (origin bottom left) in the library's convention.
     UI_Rectangle ScreenRectangle(const RECTL& r, HWND w);
 
     UI_Controller* Controller() const { return controller; }
     const CL_StringStringMap& Environment() const { return environment; }
     long ProcessId() const { return processId; }
 
-    // The message-box reporter installed as both hooks.
+    /// The message-box reporter installed as both hooks.
     static bool MessageBoxReporter(const char* message);
 
 private:
@@ -61,19 +62,19 @@ private:
     short instanceCount = 0;
 };
 
-// Every program defines it; the library's main() calls it once, after Init.
+/// Every program defines it; the library's main() calls it once, after Init.
 int ApplicationMain(UI_Application& app, int argc, char* argv[]);
 
 typedef int (*UI_MainFunction)(UI_Application& app, int argc, char* argv[]);
 
-// The exit status of a program that cannot start because its session cannot be opened (as for
-// a script that cannot run).
+/// The exit status of a program that cannot start because its session cannot be opened (as for
+/// a script that cannot run).
 constexpr int UI_CannotStart = 2;
 
-// What the library's main() does, with the program's function given: take the application
-// object (or make one), Init, run the function, delete the application if made here. Tests
-// run whole programs in-process through it. When Init opens no session the function is not
-// run and the answer is UI_CannotStart.
+/// What the library's main() does, with the program's function given: take the application
+/// object (or make one), Init, run the function, delete the application if made here. Tests
+/// run whole programs in-process through it. When Init opens no session the function is not
+/// run and the answer is UI_CannotStart.
 int UI_Main(int argc, char* argv[], UI_MainFunction function);
 
 #endif

@@ -12,11 +12,12 @@
 #include "ui/geometry.h"
 #include "ui/lineseg.h"
 
+/// The curve cut from an ellipse by a start angle and a sweep (1/64 degree).
 class UI_Arc : public UI_GraphicObject {
 public:
     UI_Arc() = default;
     UI_Arc(const UI_Rectangle& rect, long start, long sweep);
-    // Around c from the direction of p1 counter-clockwise to the direction of p2.
+    /// Around c from the direction of p1 counter-clockwise to the direction of p2.
     UI_Arc(const UI_Point& p1, const UI_Point& p2, const UI_Point& c);
     UI_Arc(const UI_Arc& a);
     ~UI_Arc() override;
@@ -49,10 +50,11 @@ private:
     int32_t sweep = 0;
 };
 
+/// The area between an arc and the straight line joining its ends.
 class UI_Chord : public UI_GraphicObject {
 public:
     UI_Chord() = default;
-    // Centre r.Center(), width and height of r.
+    /// Centre r.Center(), width and height of r.
     UI_Chord(const UI_Rectangle& r, long start, long sweep);
     UI_Chord(const UI_Point& p1, const UI_Point& p2, const UI_Point& c);
     UI_Chord(const UI_Chord& c);
@@ -93,6 +95,7 @@ private:
     int32_t height = 0;
 };
 
+/// The area between an arc and its two radii.
 class UI_PieWedge : public UI_GraphicObject {
 public:
     UI_PieWedge() = default;
@@ -102,7 +105,7 @@ public:
     ~UI_PieWedge() override;
 
     const char* ClassName() const override; // 1
-    // From another wedge; any other object changes nothing.
+    /// From another wedge; any other object changes nothing.
     UI_PieWedge& operator=(const CL_Object& o) override; // 13
 
     UI_Rectangle BoundingRectangle() const override;                    // 20

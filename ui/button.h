@@ -12,6 +12,7 @@
 #include "ui/composite.h"
 #include "ui/vobject.h"
 
+/// A push button: a click sends a command event up to its parent.
 class UI_PushButton : public UI_SimpleVObject {
 public:
     UI_PushButton(UI_VisualObject* parent, const UI_Rectangle& shape, long id);
@@ -20,13 +21,13 @@ public:
     const char* ClassName() const override { return "UI_PushButton"; }
 
     CLASS WindowClass() override;
-    // False: the command goes on to the button's bindings and its parent.
+    /// False: the command goes on to the button's bindings and its parent.
     bool Activate() override;
     bool CreateWindow() override;
     bool ModelChanged() override;
 };
 
-// A check box.
+/// A check box.
 class UI_ToggleButton : public UI_SimpleVObject {
 public:
     UI_ToggleButton(UI_VisualObject* parent, const UI_Rectangle& shape, long id);
@@ -34,14 +35,14 @@ public:
 
     const char* ClassName() const override { return "UI_ToggleButton"; }
 
-    // The state the window shows, read into the model first when the window exists.
+    /// The state the window shows, read into the model first when the window exists.
     CL_Object* Model() override;
     CLASS WindowClass() override;
     bool ModelChanged() override;
     void CompleteCreation() override;
 };
 
-// A radio button.
+/// A radio button.
 class UI_ExOrToggleButton : public UI_SimpleVObject {
 public:
     UI_ExOrToggleButton(UI_VisualObject* parent, const UI_Rectangle& shape, long id);
@@ -55,8 +56,8 @@ public:
     void CompleteCreation() override;
 };
 
-// The framed box of a group; its buttons' windows are made beside it in the group's parent
-// window, so the window system groups them.
+/// The framed box of a group; its buttons' windows are made beside it in the group's parent
+/// window, so the window system groups them.
 class UI_ButtonGroup : public UI_VObjCollection {
 public:
     UI_ButtonGroup(UI_VisualObject* parent, const UI_Rectangle& shape, long id);
@@ -65,20 +66,20 @@ public:
     const char* ClassName() const override { return "UI_ButtonGroup"; }
 
     CLASS WindowClass() override;
-    // The first button takes the focus.
+    /// The first button takes the focus.
     void TakeFocus() override;
 
 protected:
-    // Up and down move the focus among the group's buttons, wrapping at both ends.
+    /// Up and down move the focus among the group's buttons, wrapping at both ends.
     bool ArrowKey(UI_Event& e);
-    // The button with the identifier, or null.
+    /// The button with the identifier, or null.
     UI_VisualObject* Button(long id);
 };
 
-// Check boxes; the model is the set of identifiers of the buttons that are on.
+/// Check boxes; the model is the set of identifiers of the buttons that are on.
 class UI_OrButtonGroup : public UI_ButtonGroup {
 public:
-    // Buttons from a children table of type 4 records (null: none).
+    /// Buttons from a children table of type 4 records (null: none).
     UI_OrButtonGroup(UI_VisualObject* parent, const UI_Rectangle& shape, long id,
                      const UI_ChildRecord* buttons);
     ~UI_OrButtonGroup() override;
@@ -87,17 +88,17 @@ public:
     bool ModelChanged() override;
     bool ChildEvent(UI_Event& e) override;
 
-    // The identifiers of the buttons that are on, read from the buttons.
+    /// The identifiers of the buttons that are on, read from the buttons.
     virtual CL_IntegerSet& Selection();
 
 private:
     CL_IntegerSet selection;
 };
 
-// Radio buttons; the model is the identifier of the button that is on (0 at first).
+/// Radio buttons; the model is the identifier of the button that is on (0 at first).
 class UI_ExOrButtonGroup : public UI_ButtonGroup {
 public:
-    // Buttons from a children table of type 1 records (null: none).
+    /// Buttons from a children table of type 1 records (null: none).
     UI_ExOrButtonGroup(UI_VisualObject* parent, const UI_Rectangle& shape, long id,
                        const UI_ChildRecord* buttons);
     ~UI_ExOrButtonGroup() override;
@@ -106,14 +107,14 @@ public:
     bool ModelChanged() override;
     bool ChildEvent(UI_Event& e) override;
 
-    // The identifier of the first button that is on; unchanged when none is.
+    /// The identifier of the first button that is on; unchanged when none is.
     virtual CL_Integer& Selection();
 
 private:
     CL_Integer selection;
 };
 
-// Children-table makers (types 3, 4, 1, 12, 13).
+/// Children-table makers (types 3, 4, 1, 12, 13).
 UI_VisualObject* UI_MakePushButton(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                    const UI_ChildRecord& record);
 UI_VisualObject* UI_MakeToggleButton(UI_CompositeVObject* parent, const UI_Rectangle& r,

@@ -11,7 +11,7 @@
 #include "base/object.h"
 #include "ui/resource.h"
 
-// Standard colours of the standard-colour constructor; any other value is black.
+/// Standard colours of the standard-colour constructor; any other value is black.
 enum UI_StandardColor {
     UI_Black = 0,
     UI_Green = 1,
@@ -21,11 +21,12 @@ enum UI_StandardColor {
     UI_Grey = 5
 };
 
+/// An RGB colour value.
 class UI_Color : public CL_Object {
 public:
     UI_Color() = default;
     explicit UI_Color(long standard);
-    // Components in 0.0 .. 1.0; the first outside (or not a number) gives a warning and black.
+    /// Components in 0.0 .. 1.0; the first outside (or not a number) gives a warning and black.
     UI_Color(double red, double green, double blue);
     UI_Color(const UI_Color& c) : CL_Object(c), red(c.red), blue(c.blue), green(c.green) {}
     ~UI_Color() override;
@@ -36,12 +37,12 @@ public:
         return red == c.red && green == c.green && blue == c.blue;
     }
     bool operator!=(const UI_Color& c) const { return !(*this == c); }
-    // From another colour; any other object changes nothing.
+    /// From another colour; any other object changes nothing.
     UI_Color& operator=(const CL_Object& o) override; // 13
     UI_Color& operator=(const UI_Color& c);
     CL_String AsString() const override; // 14
 
-    // Each follows the change protocol; the component becomes trunc(x * 255), unchecked.
+    /// Each follows the change protocol; the component becomes trunc(x * 255), unchecked.
     void SetRed(double x);
     void SetGreen(double x);
     void SetBlue(double x);
@@ -49,7 +50,7 @@ public:
     long Red() const { return red; }
     long Green() const { return green; }
     long Blue() const { return blue; }
-    // (red << 16) + (green << 8) + blue, the direct RGB value of a presentation space.
+    /// (red << 16) + (green << 8) + blue, the direct RGB value of a presentation space.
     long PlatformValue() const { return red * 65536L + green * 256L + blue; }
 
 private:
@@ -58,7 +59,7 @@ private:
     int32_t green = 0;
 };
 
-// Line styles of a pen.
+/// Line styles of a pen.
 enum UI_LineStyle : unsigned char {
     UI_LineNone = 0,
     UI_LineSolid = 1,
@@ -66,6 +67,7 @@ enum UI_LineStyle : unsigned char {
     UI_LineShortDash = 3
 };
 
+/// The outline attributes of a surface: colour, width and line style.
 class UI_Pen : public UI_DisplayResource {
 public:
     UI_Pen(UI_DrawingSurface* s, short width, const UI_Color& color, unsigned char style);
@@ -80,7 +82,7 @@ public:
     short Width() const { return width; }
     const UI_Color& Color() const { return color; }
     unsigned char Style() const { return style; }
-    // The platform line type of the style: invisible, short dash or solid.
+    /// The platform line type of the style: invisible, short dash or solid.
     long LineType() const;
 
 private:
@@ -89,14 +91,15 @@ private:
     unsigned char style;
 };
 
-// Fill patterns of a brush: solid (0 and 2) or hollow (1); anything else fills as well but
-// leaves the background alone.
+/// Fill patterns of a brush: solid (0 and 2) or hollow (1); anything else fills as well but
+/// leaves the background alone.
 enum UI_BrushPattern : unsigned char {
     UI_PatternSolid = 0,
     UI_PatternHollow = 1,
     UI_PatternSolid2 = 2
 };
 
+/// The fill attributes of a surface: colour and pattern.
 class UI_Brush : public UI_DisplayResource {
 public:
     UI_Brush(UI_DrawingSurface* s, const UI_Color& color, unsigned char pattern);

@@ -18,6 +18,7 @@ class UI_CompositeVObject;
 class UI_Event;
 class UI_MenuBar;
 
+/// A visual object that knows its children by identifier and passes state changes on.
 class UI_VObjCollection : public UI_VisualObject {
 public:
     UI_VObjCollection(UI_VisualObject* parent, const UI_Rectangle& shape, long id);
@@ -25,25 +26,25 @@ public:
 
     const char* ClassName() const override { return "UI_VObjCollection"; }
 
-    // Itself first: a refusal stops before the children.
+    /// Itself first: a refusal stops before the children.
     bool Enable() override;
     bool Disable() override;
-    // The children first, then itself.
+    /// The children first, then itself.
     void Hide() override;
     void Show() override;
     CLASS WindowClass() override;
     bool CreateWindow() override;
-    // The window goes with its parent's window.
+    /// The window goes with its parent's window.
     bool DestroyWindow() override;
     bool ModelChanged() override;
     void CompleteCreation() override;
     bool UseFont(UI_Font* f) override;
 
     virtual UI_VisualObject* ChildWithId(long id); // 67
-    // Offered every event a child did not handle; false lets it go on to the ancestors.
+    /// Offered every event a child did not handle; false lets it go on to the ancestors.
     virtual bool ChildEvent(UI_Event& e); // 68
-    // Children with identifier 0 or below are not kept; a present identifier keeps its first
-    // child.
+    /// Children with identifier 0 or below are not kept; a present identifier keeps its first
+    /// child.
     virtual void AddChild(UI_VisualObject* v);    // 69
     virtual void RemoveChild(UI_VisualObject* v); // 70
 
@@ -53,7 +54,7 @@ protected:
     CL_IntPtrMap children;
 };
 
-// One record of a children table; a record of type 0 ends the table.
+/// One record of a children table; a record of type 0 ends the table.
 struct UI_ChildRecord {
     unsigned char type;
     int32_t id;
@@ -66,7 +67,7 @@ struct UI_ChildRecord {
     const UI_ChildRecord* table;
 };
 
-// Child types of a children table.
+/// Child types of a children table.
 enum UI_ChildType : unsigned char {
     UI_ChildEnd = 0,
     UI_ChildExOrToggleButton = 1,
@@ -84,29 +85,30 @@ enum UI_ChildType : unsigned char {
     UI_ChildVScrollBar = 15
 };
 
-// Makes the child of one table type (the widget classes register theirs): parent, rectangle
-// and the record; null when nothing could be made.
+/// Makes the child of one table type (the widget classes register theirs): parent, rectangle
+/// and the record; null when nothing could be made.
 typedef UI_VisualObject* (*UI_ChildMaker)(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                           const UI_ChildRecord& record);
 
-// Registers the library's widgets as the makers of their children-table types (only where no
-// maker is set yet); the composite calls it before the first table is read.
+/// Registers the library's widgets as the makers of their children-table types (only where no
+/// maker is set yet); the composite calls it before the first table is read.
 void UI_RegisterStandardChildMakers();
 
+/// A window holding others: model map, Tab order, resizing limits, menu bar, children table.
 class UI_CompositeVObject : public UI_VObjCollection {
 public:
     typedef UI_ChildRecord ChildRecord;
 
-    // A composite with a frame.
+    /// A composite with a frame.
     UI_CompositeVObject(UI_VisualObject* parent, const UI_Rectangle& shape, long id);
-    // Built from a children table; frameless makes a plain child window inside the parent.
+    /// Built from a children table; frameless makes a plain child window inside the parent.
     UI_CompositeVObject(UI_VisualObject* parent, const ChildRecord* table, bool frameless,
                         const UI_Rectangle& shape, long id);
     ~UI_CompositeVObject() override;
 
     const char* ClassName() const override { return "UI_CompositeVObject"; }
 
-    // The model map, with every child's current model stored under its identifier.
+    /// The model map, with every child's current model stored under its identifier.
     CL_Object* Model() override;
     void Hide() override;
     void Show() override;
@@ -117,7 +119,7 @@ public:
     bool ApplyShape() override;
     bool ApplyTitle() override;
     void CompleteCreation() override;
-    // The child that has the Tab focus takes it; the composite's own window does not.
+    /// The child that has the Tab focus takes it; the composite's own window does not.
     void TakeFocus() override;
     bool ChildEvent(UI_Event& e) override;
     void AddChild(UI_VisualObject* v) override;
@@ -134,7 +136,7 @@ public:
     virtual void FocusChild(UI_VisualObject* v);              // 79
     virtual bool MoveFocus(int direction);                    // 80
 
-    // The menu bar calls it when it is built; a second one is refused with a warning.
+    /// The menu bar calls it when it is built; a second one is refused with a warning.
     bool UseMenuBar(UI_MenuBar* m);
     UI_MenuBar* MenuBar() const { return menuBar; }
 
@@ -148,13 +150,13 @@ public:
     short MaxWidth() const { return maxWidth; }
     short MaxHeight() const { return maxHeight; }
 
-    // Registers the maker of one children-table type (1 to 15 except 10, which the composite
-    // makes itself); answers the previous one. A type without a maker makes nothing.
+    /// Registers the maker of one children-table type (1 to 15 except 10, which the composite
+    /// makes itself); answers the previous one. A type without a maker makes nothing.
     static UI_ChildMaker SetChildMaker(unsigned char type, UI_ChildMaker maker);
 
 protected:
-    // The composite's own event client for button-1 release (focus on click), Tab, minimise,
-    // restore and window-created events; true lets the event go on, false consumes it.
+    /// The composite's own event client for button-1 release (focus on click), Tab, minimise,
+    /// restore and window-created events; true lets the event go on, false consumes it.
     bool OwnEventClient(UI_Event& e);
 
     PFNWP oldFrameProc = nullptr;
@@ -175,7 +177,7 @@ private:
     bool CanTakeTab(long i) const;
     static MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-    // Operation 73 answers it; nothing in the library sets it.
+    /// Operation 73 answers it; nothing in the library sets it.
     bool reservedFlag = false;
 };
 

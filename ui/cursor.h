@@ -8,38 +8,39 @@
 #include "base/string.h"
 #include "platform/pm.h"
 
-// Shape codes the library uses; any other code shows the arrow.
+/// Shape codes the library uses; any other code shows the arrow.
 constexpr signed char UI_CursorNone = 0;
 constexpr signed char UI_CursorArrow = 1;
 constexpr signed char UI_CursorBusy = 2;
 constexpr signed char UI_CursorText = 4;
 
+/// The mouse pointer shape of a window or of the whole program.
 class UI_Cursor : public CL_Object {
 public:
     explicit UI_Cursor(signed char shape = UI_CursorNone);
-    // A cursor of the given shape with a name (names only count for shape 0).
+    /// A cursor of the given shape with a name (names only count for shape 0).
     UI_Cursor(signed char shape, const char* name);
     UI_Cursor(const UI_Cursor& c);
     ~UI_Cursor() override;
 
-    // Two shape-0 cursors are equal when their names are; others when their shapes are.
+    /// Two shape-0 cursors are equal when their names are; others when their shapes are.
     bool operator==(const CL_Object& o) const override; // 5
     bool operator==(const UI_Cursor& c) const;
-    // Not provided: "op = (CL_Object&)" through ReportNotImplemented.
+    /// Not provided: "op = (CL_Object&)" through ReportNotImplemented.
     UI_Cursor& operator=(const CL_Object& o) override; // 13
-    // Copies shape, name and handle.
+    /// Copies shape, name and handle.
     UI_Cursor& operator=(const UI_Cursor& c);
-    // Not provided: the warning "Cursor::op= ('%s'): not yet implemented".
+    /// Not provided: the warning "Cursor::op= ('%s'): not yet implemented".
     UI_Cursor& operator=(const char* name);
 
-    // Looks up the pointer of a new shape.
+    /// Looks up the pointer of a new shape.
     void SetShape(signed char shape);
     signed char Shape() const { return shape; }
     const CL_String& Name() const { return name; }
-    // The platform pointer; 0 when the platform gave none.
+    /// The platform pointer; 0 when the platform gave none.
     HPOINTER Handle() const { return handle; }
 
-    // The pointer for a shape code: from the cache, or looked up (and cached when not 0).
+    /// The pointer for a shape code: from the cache, or looked up (and cached when not 0).
     static HPOINTER PointerFor(signed char shape);
 
 private:

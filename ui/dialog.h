@@ -13,7 +13,7 @@
 
 class UI_Event;
 
-// One closing event: the id of the child that sends it and the event type (UIE_*).
+/// One closing event: the id of the child that sends it and the event type (UIE_*).
 class DialogEvent : public CL_Object {
 public:
     DialogEvent(long id = 0, unsigned char type = 0) : id(id), type(type) {}
@@ -21,11 +21,11 @@ public:
 
     const char* ClassName() const override { return "DialogEvent"; }
     CL_Object* Clone() const override;
-    // Id first, then type.
+    /// Id first, then type.
     bool operator<(const CL_Object& o) const override;
     bool operator==(const CL_Object& o) const override;
     short Compare(const CL_Object& o) const override;
-    // From another DialogEvent only (a warning and no change otherwise).
+    /// From another DialogEvent only (a warning and no change otherwise).
     DialogEvent& operator=(const CL_Object& o) override;
     DialogEvent& operator=(const DialogEvent& e);
 
@@ -37,21 +37,22 @@ private:
     unsigned char type;
 };
 
-// What a modal run answers, and the record of a closers table: a child id and an event type.
-// Five bytes, packed.
+/// What a modal run answers, and the record of a closers table: a child id and an event type.
+/// Five bytes, packed.
 struct __attribute__((packed)) UI_DialogResult {
     int32_t id;
     unsigned char type;
 };
 static_assert(sizeof(UI_DialogResult) == 5, "a closing record is five bytes");
 
-// A closers table ends with a record whose id is -1 or whose type is 0.
+/// A closers table ends with a record whose id is -1 or whose type is 0.
 typedef UI_DialogResult UI_DialogCloser;
 
+/// A framed composite run modally until one of its closing events happens.
 class UI_Dialog : public UI_CompositeVObject {
 public:
-    // Without a closers table the command events (UIE_Command) of children 1 and 2 (DID_OK and
-    // DID_CANCEL) close the dialog.
+    /// Without a closers table the command events (UIE_Command) of children 1 and 2 (DID_OK and
+    /// DID_CANCEL) close the dialog.
     UI_Dialog(UI_VisualObject* parent, const UI_ChildRecord* table, const UI_Rectangle& shape,
               const UI_DialogCloser* closers = nullptr, long id = -1);
     ~UI_Dialog() override;
@@ -59,18 +60,18 @@ public:
     const char* ClassName() const override { return "UI_Dialog"; }
 
     bool CreateWindow() override;
-    // With the dialog's permission (CanClose): during a modal run the run ends, otherwise the
-    // application destroys the dialog.
+    /// With the dialog's permission (CanClose): during a modal run the run ends, otherwise the
+    /// application destroys the dialog.
     void Close() override;
 
-    // False when the pair is already a closer.
+    /// False when the pair is already a closer.
     virtual bool AddClosingEvent(long id, unsigned char type); // 81
-    // False when the pair is not a closer.
+    /// False when the pair is not a closer.
     virtual bool RemoveClosingEvent(long id, unsigned char type); // 82
 
-    // Runs the dialog modally: the rest of the program receives no user events until a closing
-    // event comes up from a child (answered as {child id, type}) or the dialog is closed
-    // ({-1, 0}). Runs nest; other windows' platform controls are disabled while it lasts.
+    /// Runs the dialog modally: the rest of the program receives no user events until a closing
+    /// event comes up from a child (answered as {child id, type}) or the dialog is closed
+    /// ({-1, 0}). Runs nest; other windows' platform controls are disabled while it lasts.
     UI_DialogResult ExecuteModal();
 
     long ClosingId() const { return closingId; }
@@ -80,7 +81,7 @@ public:
     bool IsModal() const { return modal; }
 
 protected:
-    // Bound to every event type that has a closer; always lets the event go on.
+    /// Bound to every event type that has a closer; always lets the event go on.
     bool ClosingCheck(UI_Event& e);
 
     long closingId = -1;
@@ -93,7 +94,7 @@ private:
     struct ModalRun;
     bool HasCloserOfType(unsigned char type) const;
 
-    // The modal run in progress, told when the dialog is destroyed under it.
+    /// The modal run in progress, told when the dialog is destroyed under it.
     ModalRun* run = nullptr;
 };
 

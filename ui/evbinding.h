@@ -9,13 +9,14 @@
 #include "base/binding.h"
 #include "ui/event.h"
 
+/// A target object and one of its methods, run for an event.
 class UI_EventBinding : public CL_Binding {
 public:
-    // Runs the bound method for e; false when unbound.
+    /// Runs the bound method for e; false when unbound.
     virtual bool InvokeOnEvent(UI_Event& e) const = 0; // 22
 
-    // The client sets run every binding through Invoke; an event binding only ever acts on an
-    // event, and refuses (false) anything else.
+    /// The client sets run every binding through Invoke; an event binding only ever acts on an
+    /// event, and refuses (false) anything else.
     bool Invoke(CL_Object& changed) const override {
         if (!IsBound())
             return false;
@@ -24,7 +25,7 @@ public:
     }
 };
 
-// Calls a method that takes nothing. Equal when the targets are the same.
+/// Calls a method that takes nothing. Equal when the targets are the same.
 template <class T> class UI_EventBinding0 : public UI_EventBinding {
 public:
     typedef bool (T::*Method)();
@@ -62,7 +63,7 @@ private:
     Method method = nullptr;
 };
 
-// Calls a method with the event. Equal when the targets are the same.
+/// Calls a method with the event. Equal when the targets are the same.
 template <class T> class UI_EventBinding1 : public UI_EventBinding {
 public:
     typedef bool (T::*Method)(UI_Event&);
@@ -100,8 +101,8 @@ private:
     Method method = nullptr;
 };
 
-// Calls a method with the event and a value fixed at construction. Equal when the targets are
-// the same (the method and the value do not count).
+/// Calls a method with the event and a value fixed at construction. Equal when the targets are
+/// the same (the method and the value do not count).
 template <class T> class UI_EventBinding2 : public UI_EventBinding {
 public:
     typedef bool (T::*Method)(UI_Event&, long);

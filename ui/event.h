@@ -11,7 +11,7 @@
 
 class UI_VisualObject;
 
-// The type codes; the numbers are part of the design (13, 14, 21, 22, 26 and 32 are unused).
+/// The type codes; the numbers are part of the design (13, 14, 21, 22, 26 and 32 are unused).
 enum UI_EventType : unsigned char {
     UIE_None = 0,
     UIE_MouseMove = 1,
@@ -48,19 +48,19 @@ enum UI_EventType : unsigned char {
     UIE_Other = 38
 };
 
-// ClassName "CL_Object" and ClassId 1 are those of the root class. The fields are public: the
-// controller fills them and every handler reads them.
+/// ClassName "CL_Object" and ClassId 1 are those of the root class. The fields are public: the
+/// controller fills them and every handler reads them.
 class UI_Event : public CL_Object {
 public:
-    // A null target means the origin. The event owns rawMessage (made with new).
+    /// A null target means the origin. The event owns rawMessage (made with new).
     explicit UI_Event(unsigned char type = UIE_None, UI_VisualObject* origin = nullptr,
                       UI_VisualObject* target = nullptr, QMSG* rawMessage = nullptr);
-    // Takes type, origin, target, rect and key, and a copy of the platform message; the
-    // modifier flags and the scroll position keep their initial values.
+    /// Takes type, origin, target, rect and key, and a copy of the platform message; the
+    /// modifier flags and the scroll position keep their initial values.
     UI_Event(const UI_Event& e);
     ~UI_Event() override;
 
-    // As the copy, but without a class check beyond "is an event": anything else is ignored.
+    /// As the copy, but without a class check beyond "is an event": anything else is ignored.
     UI_Event& operator=(const CL_Object& o) override; // 13
     UI_Event& operator=(const UI_Event& e);
 
@@ -68,7 +68,7 @@ public:
     UI_VisualObject* Origin() const { return origin; }
     UI_VisualObject* Target() const { return target; }
     const UI_Rectangle& Rect() const { return rect; }
-    // The origin of rect: the point of a mouse event.
+    /// The origin of rect: the point of a mouse event.
     const UI_Point& Point() const { return rect.Origin(); }
     char Key() const { return key; }
     long ScrollPosition() const { return scrollPosition; }

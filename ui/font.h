@@ -16,12 +16,13 @@
 #include "platform/pm.h"
 #include "ui/resource.h"
 
-// Style bits; other bits are carried along and ignored.
+/// Style bits; other bits are carried along and ignored.
 constexpr long UI_FontItalic = 1;
 constexpr long UI_FontUnderline = 2;
 constexpr long UI_FontBold = 4;
 constexpr long UI_FontStrikeOut = 8;
 
+/// Face name, point size and style bits shared by the font classes.
 class UI_FontAttributes : public CL_Object {
 public:
     UI_FontAttributes() = default;
@@ -30,9 +31,9 @@ public:
         : CL_Object(a), pointSize(a.pointSize), typeFace(a.typeFace), style(a.style) {}
     ~UI_FontAttributes() override;
 
-    // Face name, then size, then style; -1 for an object of another class.
+    /// Face name, then size, then style; -1 for an object of another class.
     short Compare(const CL_Object& o) const override; // 10
-    // Copies from any font description or entry; anything else changes nothing.
+    /// Copies from any font description or entry; anything else changes nothing.
     UI_FontAttributes& operator=(const CL_Object& o) override; // 13
     UI_FontAttributes& operator=(const UI_FontAttributes& a) {
         *this = static_cast<const CL_Object&>(a);
@@ -49,6 +50,7 @@ protected:
     short style = 0;
 };
 
+/// A plain description of a font, the element of the list of available fonts.
 class UI_FontDesc : public UI_FontAttributes {
 public:
     UI_FontDesc() = default;
@@ -63,7 +65,7 @@ public:
         *this = static_cast<const CL_Object&>(d);
         return *this;
     }
-    // 'Face' 10 points italic bold, or 'Face' scalable ...
+    /// 'Face' 10 points italic bold, or 'Face' scalable ...
     CL_String AsString() const override; // 14
 
     bool IsScalable() const { return scalable; }
@@ -72,12 +74,13 @@ private:
     bool scalable = false;
 };
 
+/// What the platform actually chose when a font was realised.
 class UI_FontEntry : public UI_FontAttributes {
 public:
     UI_FontEntry(short size, const char* face, short style);
     UI_FontEntry(const UI_FontEntry&) = delete;
     UI_FontEntry& operator=(const UI_FontEntry&) = delete;
-    // Gives the local identifier back.
+    /// Gives the local identifier back.
     ~UI_FontEntry() override;
 
     const char* ClassName() const override; // 1
@@ -92,21 +95,22 @@ private:
     FONTMETRICS metrics{};
 };
 
+/// A font bound to a drawing surface, realised in its presentation space on every change.
 class UI_Font : public UI_DisplayResource {
 public:
     UI_Font();
     explicit UI_Font(UI_DrawingSurface* s);
     UI_Font(const char* face, short size, long style);
-    // The request of f, realised without a surface.
+    /// The request of f, realised without a surface.
     UI_Font(const UI_Font& f);
     ~UI_Font() override;
 
     const char* ClassName() const override; // 1
-    // A general assignment keeps the not-implemented report; use a description instead.
+    /// A general assignment keeps the not-implemented report; use a description instead.
     using CL_Object::operator=;
     void Apply() override; // 20
 
-    // Queries answer for the realised font once there is one.
+    /// Queries answer for the realised font once there is one.
     short PointSize() const;
     CL_String TypeFace() const;
     bool IsItalic() const;
@@ -120,36 +124,36 @@ public:
     long Ascent() const;
     long Descent() const;
     const FONTMETRICS* PlatformMetrics() const;
-    // On the surface, or without one in the desktop's presentation space (in its font).
+    /// On the surface, or without one in the desktop's presentation space (in its font).
     short TextWidth(const char* text) const;
 
-    // Each does nothing for the value already requested; otherwise asks, stores, realises the
-    // font again and notifies.
+    /// Each does nothing for the value already requested; otherwise asks, stores, realises the
+    /// font again and notifies.
     void SetPointSize(short size);
-    // Stored in lower case.
+    /// Stored in lower case.
     void SetTypeFace(const char* face);
     void SetItalic(bool on);
     void SetUnderline(bool on);
     void SetBold(bool on);
     void SetStrikeOut(bool on);
-    // Face, size and style of the description; always realises and notifies.
+    /// Face, size and style of the description; always realises and notifies.
     UI_Font& operator=(const UI_FontDesc& d);
-    // The same for a font description; anything else changes nothing.
+    /// The same for a font description; anything else changes nothing.
     UI_Font& Assign(const CL_Object& o);
-    // The surface the font is realised on (null: none).
+    /// The surface the font is realised on (null: none).
     void SetSurface(UI_DrawingSurface* s);
 
-    // The requested values.
+    /// The requested values.
     short RequestedPointSize() const { return pointSize; }
     const CL_String& RequestedTypeFace() const { return typeFace; }
     long RequestedStyle() const { return style; }
     const UI_FontEntry* Entry() const { return entry; }
 
-    // A logical font for the attributes under the smallest free local identifier; 0 on failure.
+    /// A logical font for the attributes under the smallest free local identifier; 0 on failure.
     static long GetFontHandle(const UI_FontAttributes& a, HPS ps);
-    // The public fonts, sorted by face, size, style and scalability; rebuilt on every call.
+    /// The public fonts, sorted by face, size, style and scalability; rebuilt on every call.
     static CL_Sequence<UI_FontDesc>& AvailableFonts();
-    // The local identifiers in use (0 always among them).
+    /// The local identifiers in use (0 always among them).
     static CL_IntegerSet& UsedFontIds();
 
 private:

@@ -22,7 +22,7 @@ class UI_Rectangle;
 
 enum UI_PointLocation { UI_OnBoundary = 0, UI_Inside = 1, UI_Outside = 2 };
 
-// A plain displacement; positive y is downwards.
+/// A plain displacement; positive y is downwards.
 struct UI_Vector {
     long x = 0;
     long y = 0;
@@ -32,7 +32,7 @@ struct UI_Vector {
     UI_Vector(const UI_Point& p);
 };
 
-// The plain record of four values (x, y, width, height) that descriptor tables hold.
+/// The plain record of four values (x, y, width, height) that descriptor tables hold.
 struct UI_RectangleStruct {
     int32_t x;
     int32_t y;
@@ -40,7 +40,7 @@ struct UI_RectangleStruct {
     int32_t height;
 };
 
-// The interface of drawable, hit-testable shapes.
+/// The interface of drawable, hit-testable shapes.
 class UI_GraphicObject : public CL_Object {
 public:
     UI_GraphicObject() = default;
@@ -58,11 +58,12 @@ public:
     virtual bool MoveTo(const UI_Point& p) = 0;                            // 29
 };
 
+/// A pixel position (top-left origin, y downwards).
 class UI_Point : public UI_GraphicObject {
 public:
     UI_Point() : px(0), py(0) {}
     UI_Point(long x, long y) : px(static_cast<int32_t>(x)), py(static_cast<int32_t>(y)) {}
-    // The copy has no clients.
+    /// The copy has no clients.
     UI_Point(const UI_Point& p) : UI_GraphicObject(p), px(p.px), py(p.py) {}
     ~UI_Point() override;
 
@@ -82,10 +83,10 @@ public:
     UI_Point operator+(const UI_Vector& v) const { return UI_Point(px + v.x, py + v.y); }
     UI_Point operator-(const UI_Vector& v) const { return UI_Point(px - v.x, py - v.y); }
 
-    // Asks the pre-change clients (even for an equal point), copies, notifies; nothing happens
-    // when p is this very point.
+    /// Asks the pre-change clients (even for an equal point), copies, notifies; nothing happens
+    /// when p is this very point.
     UI_Point& operator=(const UI_Point& p);
-    // Both follow the change protocol; false when a pre-change client refused.
+    /// Both follow the change protocol; false when a pre-change client refused.
     bool AddToX(long d);
     bool AddToY(long d);
 
@@ -94,13 +95,14 @@ private:
     int32_t py;
 };
 
+/// A rectangle of pixels: top-left corner, width and height.
 class UI_Rectangle : public UI_GraphicObject {
 public:
     UI_Rectangle() = default;
-    // Negative extents are normalised: the same pixels, ending at the given coordinate.
+    /// Negative extents are normalised: the same pixels, ending at the given coordinate.
     UI_Rectangle(long x, long y, long width, long height);
     UI_Rectangle(const UI_Point& origin, long width, long height);
-    // Taken as it stands, not normalised.
+    /// Taken as it stands, not normalised.
     UI_Rectangle(const UI_RectangleStruct& r);
     UI_Rectangle(const UI_Rectangle& r);
     ~UI_Rectangle() override;
@@ -129,20 +131,20 @@ public:
     virtual UI_Rectangle& operator=(const UI_Rectangle& r); // 33
 
     const UI_Point& Origin() const { return org; }
-    // The origin point itself, for clients that watch it.
+    /// The origin point itself, for clients that watch it.
     UI_Point& Origin() { return org; }
     long Width() const { return w; }
     long Height() const { return h; }
-    // Convenience reads of the origin.
+    /// Convenience reads of the origin.
     long Left() const { return org.XCoord(); }
     long Top() const { return org.YCoord(); }
 
-    // Inclusive of x+width and y+height.
+    /// Inclusive of x+width and y+height.
     bool Includes(const UI_Point& p) const;
     bool OnBoundary(const UI_Point& p) const;
-    // Top-left, top-right, bottom-right, bottom-left corner pixels.
+    /// Top-left, top-right, bottom-right, bottom-left corner pixels.
     CL_Sequence<UI_Point> Corners() const;
-    // The top-left points of the whole cells of the given size, row by row.
+    /// The top-left points of the whole cells of the given size, row by row.
     CL_Sequence<UI_Point> RowMajor(long cellWidth, long cellHeight) const;
 
 private:

@@ -10,15 +10,16 @@
 class UI_CompositeVObject;
 struct UI_ChildRecord;
 
+/// A line of static text whose title is what it shows.
 class UI_Label : public UI_SimpleVObject {
 public:
     static constexpr signed char AlignLeft = 0;
     static constexpr signed char AlignRight = 1;
     static constexpr signed char AlignCentre = 2;
 
-    // The label's model is its own title string; the text wraps at word breaks.
+    /// The label's model is its own title string; the text wraps at word breaks.
     UI_Label(UI_VisualObject* parent, const UI_Rectangle& r, long id);
-    // With a model owned by somebody else; the text does not wrap.
+    /// With a model owned by somebody else; the text does not wrap.
     UI_Label(UI_VisualObject* parent, CL_Object* model, const UI_Rectangle& r, long id);
     ~UI_Label() override;
 
@@ -28,7 +29,7 @@ public:
     bool ApplyTitle() override;
     void CompleteCreation() override;
 
-    // 0 left, 1 right, 2 centred; any other code is refused (false) and changes nothing.
+    /// 0 left, 1 right, 2 centred; any other code is refused (false) and changes nothing.
     virtual bool SetAlignment(signed char code); // 67
     virtual signed char Alignment();             // 68
 
@@ -36,7 +37,7 @@ private:
     signed char alignment = AlignCentre;
 };
 
-// Children-table maker of labels (type 7).
+/// Children-table maker of labels (type 7).
 UI_VisualObject* UI_MakeLabel(UI_CompositeVObject* parent, const UI_Rectangle& r,
                               const UI_ChildRecord& record);
 

@@ -11,6 +11,7 @@
 
 class UI_DrawingSurface;
 
+/// The base of the drawing attributes bound to one drawing surface.
 class UI_DisplayResource : public CL_Object {
 public:
     explicit UI_DisplayResource(UI_DrawingSurface* s = nullptr) : surface(s) {}
@@ -20,7 +21,7 @@ public:
 
     const char* ClassName() const override; // 1
 
-    // Pushes the settings into the surface's presentation space; nothing without a surface.
+    /// Pushes the settings into the surface's presentation space; nothing without a surface.
     virtual void Apply() = 0; // 20
 
     long Handle() const { return handle; }

@@ -12,6 +12,7 @@
 #include "ui/composite.h"
 #include "ui/vobject.h"
 
+/// A scroll bar: a range, a visible span as its model, and scroll clients.
 class UI_ScrollBar : public UI_SimpleVObject {
 public:
     UI_ScrollBar(UI_VisualObject* parent, const UI_Rectangle& shape, long id, long style);
@@ -20,18 +21,18 @@ public:
     const char* ClassName() const override { return "UI_ScrollBar"; }
 
     CLASS WindowClass() override;
-    // Scroll actions (types 11 to 19) move the thumb and tell the scroll clients; false when
-    // there are none, so the event goes on to the parent.
+    /// Scroll actions (types 11 to 19) move the thumb and tell the scroll clients; false when
+    /// there are none, so the event goes on to the parent.
     bool HandleEvent(UI_Event& e) override;
     bool ModelChanged() override;
     void CompleteCreation() override;
 
-    // Range and model -> the platform bar.
+    /// Range and model -> the platform bar.
     virtual bool ShowRange(); // 67
 
-    // Lowest and highest thumb position; assigning to it moves the bar's bounds at once.
+    /// Lowest and highest thumb position; assigning to it moves the bar's bounds at once.
     CL_Interval& Range() { return range; }
-    // Bindings run with the bar after each scroll action.
+    /// Bindings run with the bar after each scroll action.
     CL_ClientSet& ScrollClients() { return scrollClients; }
     bool AddScrollClient(const CL_Binding& b) { return scrollClients.Add(b); }
     bool RemoveScrollClient(const CL_Binding& b) { return scrollClients.Remove(b); }
@@ -39,11 +40,11 @@ public:
     void SetLineAmount(long n) { lineAmount = n; }
     long PageAmount() const { return pageAmount; }
     void SetPageAmount(long n) { pageAmount = n; }
-    // Whether clients are told while the thumb is being dragged.
+    /// Whether clients are told while the thumb is being dragged.
     bool IsContinuous() const { return continuous; }
     void SetContinuous(bool b) { continuous = b; }
     bool IsVertical() const { return vertical; }
-    // The thumb position: the model's low end.
+    /// The thumb position: the model's low end.
     long Position() const;
 
 protected:
@@ -55,25 +56,27 @@ protected:
     bool vertical = false;
 };
 
+/// A horizontal scroll bar.
 class UI_HScrollBar : public UI_ScrollBar {
 public:
-    // The style argument is replaced by the horizontal bar's style.
+    /// The style argument is replaced by the horizontal bar's style.
     UI_HScrollBar(UI_VisualObject* parent, const UI_Rectangle& shape, long id, long style = -1);
     ~UI_HScrollBar() override;
 
     const char* ClassName() const override { return "UI_HScrollBar"; }
 };
 
+/// A vertical scroll bar.
 class UI_VScrollBar : public UI_ScrollBar {
 public:
-    // The style argument is replaced by the vertical bar's style.
+    /// The style argument is replaced by the vertical bar's style.
     UI_VScrollBar(UI_VisualObject* parent, const UI_Rectangle& shape, long id, long style = -1);
     ~UI_VScrollBar() override;
 
     const char* ClassName() const override { return "UI_VScrollBar"; }
 };
 
-// Children-table makers (types 14 and 15).
+/// Children-table makers (types 14 and 15).
 UI_VisualObject* UI_MakeHScrollBar(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                    const UI_ChildRecord& record);
 UI_VisualObject* UI_MakeVScrollBar(UI_CompositeVObject* parent, const UI_Rectangle& r,

@@ -21,11 +21,11 @@ class UI_Pen;
 class UI_PieWedge;
 class UI_VisualObject;
 
-// Drawing options.
+/// Drawing options.
 constexpr unsigned short UI_Outline = 1;
 constexpr unsigned short UI_Filled = 2;
 
-// A bitmap to draw: the platform bitmap and its size in pixels.
+/// A bitmap to draw: the platform bitmap and its size in pixels.
 struct UI_Bitmap {
     HBITMAP handle = 0;
     long width = 0;
@@ -33,13 +33,14 @@ struct UI_Bitmap {
 
     UI_Bitmap() = default;
     UI_Bitmap(HBITMAP h, long w, long ht) : handle(h), width(w), height(ht) {}
-    // The size as the platform reports it.
+    /// The size as the platform reports it.
     explicit UI_Bitmap(HBITMAP h);
 };
 
-// Text alignment.
+/// Text alignment.
 enum UI_TextAlignment : unsigned char { UI_AlignLeft = 0, UI_AlignRight = 1, UI_AlignCenter = 2 };
 
+/// The abstract canvas every figure is drawn through, in top-left coordinates.
 class UI_DrawingSurface : public CL_Object {
 public:
     UI_DrawingSurface() = default;
@@ -52,18 +53,18 @@ public:
     virtual double HorizontalDensity() const = 0; // 20
     virtual double VerticalDensity() const = 0;   // 21
     virtual UI_Rectangle DrawingArea() const;     // 22
-    // In centimetres, from the device's resolution in pixels per metre.
+    /// In centimetres, from the device's resolution in pixels per metre.
     virtual UI_Rectangle PhysicalDrawingArea() const; // 23
     virtual bool SupportsColor() const;               // 24
     virtual UI_Font* Font();                          // 25
     virtual UI_Pen* Pen();                            // 26
     virtual UI_Brush* Brush();                        // 27
-    // Lands two rows higher than the points given.
+    /// Lands two rows higher than the points given.
     virtual bool DrawLine(const UI_Point& p1, const UI_Point& p2); // 28
     virtual void ColorDrawingArea(const UI_Color& c);              // 29
-    // Fills two rows higher than the rectangle, in c rather than the brush's colour.
+    /// Fills two rows higher than the rectangle, in c rather than the brush's colour.
     virtual void ColorRectangle(const UI_Rectangle& r, const UI_Color& c); // 30
-    // Inverts columns x .. x+w-2 and rows y+1 .. y+h-1.
+    /// Inverts columns x .. x+w-2 and rows y+1 .. y+h-1.
     virtual void Invert(const UI_Rectangle& r);                                           // 31
     virtual void DrawRectangle(const UI_Rectangle& r, unsigned short options);            // 32
     virtual void DrawEllipse(const UI_Rectangle& r, unsigned short options);              // 33
@@ -72,13 +73,13 @@ public:
     virtual void DrawPieWedge(const UI_PieWedge& w, unsigned short options);              // 36
     virtual void FillPolygon(const UI_Point* points, long count, unsigned short options); // 37
     virtual void DrawPolyLine(const UI_Point* points, long count);                        // 38
-    // In the brush's colour.
+    /// In the brush's colour.
     virtual void DrawPoint(const UI_Point& p); // 39
-    // The bitmap's top-left pixel lands on (p.x, p.y - 1).
+    /// The bitmap's top-left pixel lands on (p.x, p.y - 1).
     virtual bool DrawBitmap(const UI_Bitmap& bitmap, const UI_Point& p); // 40
-    // maskBits: one bit a pixel, rows as the platform's monochrome bitmaps keep them (bottom-up,
-    // each padded to 4 bytes, leftmost pixel in the top bit). Where a bit is 0 the bitmap's pixel
-    // replaces what is there; where it is 1 the bitmap's pixel is XORed onto it.
+    /// maskBits: one bit a pixel, rows as the platform's monochrome bitmaps keep them (bottom-up,
+    /// each padded to 4 bytes, leftmost pixel in the top bit). Where a bit is 0 the bitmap's pixel
+    /// replaces what is there; where it is 1 the bitmap's pixel is XORed onto it.
     virtual bool DrawMaskedBitmap(const UI_Bitmap& bitmap, const unsigned char* maskBits,
                                   const UI_Point& p); // 41
     virtual void DrawText(const char* text, const UI_Rectangle& r,
@@ -88,7 +89,7 @@ public:
     HPS PresentationSpace() const { return presentationSpace; }
 
 protected:
-    // The platform row of library row y on this surface (H - y - 1).
+    /// The platform row of library row y on this surface (H - y - 1).
     long PlatformY(long y) const;
     long AreaHeight() const;
 
@@ -100,6 +101,7 @@ protected:
     uint32_t reserved2 = 0;
 };
 
+/// A drawing surface on a visual object's window, through a presentation space.
 class UI_DisplaySurface : public UI_DrawingSurface {
 public:
     explicit UI_DisplaySurface(UI_VisualObject* owner);
@@ -112,12 +114,12 @@ public:
     UI_Rectangle DrawingArea() const override;
     UI_Font* Font() override;
 
-    // The drawing mode: a truth table of (source, destination), 0 .. 15; 3 copies.
+    /// The drawing mode: a truth table of (source, destination), 0 .. 15; 3 copies.
     virtual signed char Mode();          // 44
     virtual void Mode(signed char mode); // 45
 
-    // Takes the owner's current font: watches it and selects it again after each change. A null
-    // font or the current one changes nothing.
+    /// Takes the owner's current font: watches it and selects it again after each change. A null
+    /// font or the current one changes nothing.
     void Font(UI_Font* f);
     void SetFont(UI_Font* f) { Font(f); }
     UI_VisualObject* Owner() const { return owner; }

@@ -22,6 +22,7 @@ class UI_DrawingSurface;
 class UI_Event;
 class UI_Font;
 
+/// The base of everything on screen, keeping its window in step with its state.
 class UI_VisualObject : public CL_Object {
 public:
     UI_VisualObject(UI_VisualObject* parent, const UI_Rectangle& shape, long id, long style);
@@ -80,21 +81,21 @@ public:
     virtual bool UseFont(UI_Font* f);                                              // 65
     virtual void TakeFocus();                                                      // 66
 
-    // Event clients: per event type a client set of bindings, run newest first after
-    // HandleEvent; one that returns false consumes the event.
+    /// Event clients: per event type a client set of bindings, run newest first after
+    /// HandleEvent; one that returns false consumes the event.
     bool AddEventClient(unsigned char type, const CL_Binding& b);
     bool RemoveEventClient(unsigned char type, const CL_Binding& b);
-    // Assigns v to the model without this object hearing about its own change.
+    /// Assigns v to the model without this object hearing about its own change.
     void SetModelValue(const CL_Object& v);
-    // Assigns the title without touching the window text.
+    /// Assigns the title without touching the window text.
     void SetTitleQuietly(const char* t);
 
-    // What the controller runs for an event delivered to this object: for a move or resize the
-    // shape follows e.rect without moving the window again, then HandleEvent and the event
-    // clients of e's type. True when handled (a handler said so or a client consumed it).
+    /// What the controller runs for an event delivered to this object: for a move or resize the
+    /// shape follows e.rect without moving the window again, then HandleEvent and the event
+    /// clients of e's type. True when handled (a handler said so or a client consumed it).
     bool ProcessEvent(UI_Event& e);
-    // What the controller runs when this object is offered an event a descendant did not
-    // handle: a collection's ChildEvent, then the event clients of e's type.
+    /// What the controller runs when this object is offered an event a descendant did not
+    /// handle: a collection's ChildEvent, then the event clients of e's type.
     bool ProcessChildEvent(UI_Event& e);
 
     UI_VisualObject* Parent() const { return parent; }
@@ -107,17 +108,17 @@ public:
     bool IsEnabled() const { return enabled; }
     bool IsBorderShown() const { return borderShown; }
     bool OwnsFont() const { return ownsFont; }
-    // The font in use (the parent's until Font() makes a private one); may be null.
+    /// The font in use (the parent's until Font() makes a private one); may be null.
     UI_Font* CurrentFont() const { return font; }
     UI_Cursor& Cursor() { return cursor; }
     UI_Color& Color1() { return color1; }
     UI_Color& Color2() { return color2; }
 
 protected:
-    // The height of the parent's view window, or of the desktop without a parent, as the
-    // window system reports it (yTop - yBottom + 1).
+    /// The height of the parent's view window, or of the desktop without a parent, as the
+    /// window system reports it (yTop - yBottom + 1).
     long ParentHeight();
-    // The window height used for converting positions: of w, or of the desktop for 0.
+    /// The window height used for converting positions: of w, or of the desktop for 0.
     static long WindowHeight(HWND w);
     bool HasClientSetFor(unsigned char type) const;
 
@@ -143,13 +144,13 @@ protected:
     bool borderShown = false;
 };
 
-// A visual object for one platform control: it may own its model, and it subclasses its window
-// so that the library's mouse pointer is shown over it.
+/// A visual object for one platform control: it may own its model, and it subclasses its window
+/// so that the library's mouse pointer is shown over it.
 class UI_SimpleVObject : public UI_VisualObject {
 public:
-    // The derived class makes and stores its own model, which is deleted with the object.
+    /// The derived class makes and stores its own model, which is deleted with the object.
     UI_SimpleVObject(UI_VisualObject* parent, const UI_Rectangle& shape, long id, long style);
-    // A model owned by somebody else.
+    /// A model owned by somebody else.
     UI_SimpleVObject(UI_VisualObject* parent, CL_Object* model, long id, const UI_Rectangle& shape,
                      long style);
     ~UI_SimpleVObject() override;
