@@ -1,9 +1,9 @@
 #include "base/clntset.h"
 
+#include <algorithm>
 #include <new>
 
 #include "base/binding.h"
-#include "base/set.h"
 
 namespace {
 
@@ -18,39 +18,57 @@ WalkFrame* walks = nullptr;
 
 } // namespace
 
-CL_ClientSet::CL_ClientSet() : members(new (std::nothrow) CL_ObjectSet) {}
+CL_ClientSet::CL_ClientSet() = default;
 
 CL_ClientSet::~CL_ClientSet() {
     for (WalkFrame* w = walks; w != nullptr; w = w->outer)
         if (w->set == this)
             w->destroyed = true;
-    if (members == nullptr)
-        return;
-    for (long i = 0, n = members->Size(); i < n; ++i)
-        delete members->ElementAtRank(i);
-    delete members;
+    for (int32_t i = 0; i < size; ++i)
+        delete members[i];
+    if (members != inlineMembers)
+        delete[] members;
+}
+
+long CL_ClientSet::Find(const CL_Binding& b) const {
+    // The equality an object set applies: the same class, then the class's own comparison.
+    for (int32_t i = 0; i < size; ++i)
+        if (members[i]->ClassId() == b.ClassId() && members[i]->Compare(b) == 0)
+            return i;
+    return -1;
 }
 
 bool CL_ClientSet::Add(const CL_Binding& b) {
-    if (members == nullptr)
+    if (Find(b) >= 0)
         return false;
+    if (size == capacity) {
+        const int32_t more = capacity * 2;
+        auto** grown = new (std::nothrow) CL_Object*[static_cast<size_t>(more)];
+        if (grown == nullptr)
+            return false;
+        std::copy(members, members + size, grown);
+        if (members != inlineMembers)
+            delete[] members;
+        members = grown;
+        capacity = more;
+    }
     CL_Object* copy = b.Clone();
     if (copy == nullptr)
         return false;
-    if (!members->Add(copy)) {
-        delete copy;
-        return false;
-    }
+    std::copy_backward(members, members + size, members + size + 1);
+    members[0] = copy;
+    ++size;
     ++changes;
     return true;
 }
 
 bool CL_ClientSet::Remove(const CL_Binding& b) {
-    if (members == nullptr)
+    const long at = Find(b);
+    if (at < 0)
         return false;
-    CL_Object* stored = members->Remove(const_cast<CL_Binding*>(&b));
-    if (stored == nullptr)
-        return false;
+    CL_Object* stored = members[at];
+    std::copy(members + at + 1, members + size, members + at);
+    members[--size] = nullptr;
     ++changes;
     delete stored;
     NotifyClients();
@@ -58,11 +76,11 @@ bool CL_ClientSet::Remove(const CL_Binding& b) {
 }
 
 bool CL_ClientSet::Includes(const CL_Binding& b) const {
-    return members != nullptr && members->Includes(const_cast<CL_Binding*>(&b));
+    return Find(b) >= 0;
 }
 
 long CL_ClientSet::Size() const {
-    return members != nullptr ? members->Size() : 0;
+    return size;
 }
 
 // Runs visit on the bindings held at the start of the walk, newest first, until it answers
@@ -70,9 +88,7 @@ long CL_ClientSet::Size() const {
 // own binding, say): the walk then skips the ones that are gone and leaves new ones for the
 // next walk, so no binding runs twice or after its deletion.
 template <class F> bool CL_ClientSet::Walk(CL_Object&, F visit) {
-    if (members == nullptr)
-        return true;
-    const long n = members->Size();
+    const long n = size;
     if (n == 0)
         return true;
     CL_Object* local[8];
@@ -80,7 +96,7 @@ template <class F> bool CL_ClientSet::Walk(CL_Object&, F visit) {
     if (held == nullptr)
         return false;
     for (long i = 0; i < n; ++i)
-        held[i] = members->ElementAtRank(i);
+        held[i] = members[i];
     const unsigned long before = changes;
     WalkFrame frame{this, false, walks};
     walks = &frame;
@@ -91,8 +107,8 @@ template <class F> bool CL_ClientSet::Walk(CL_Object&, F visit) {
             continue;
         if (changes != before) {
             bool present = false;
-            for (long j = 0, m = members->Size(); j < m && !present; ++j)
-                present = members->ElementAtRank(j) == entry;
+            for (int32_t j = 0; j < size && !present; ++j)
+                present = members[j] == entry;
             if (!present)
                 continue;
         }

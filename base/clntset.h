@@ -4,10 +4,11 @@
 // A client set holds its own copies of bindings, refuses duplicates and runs its members
 // newest first: all of them (notification) or until the first refusal (approval).
 
+#include <cstdint>
+
 #include "base/object.h"
 
 class CL_Binding;
-class CL_ObjectSet;
 
 /// The bindings an object runs on a change: all for notification, until a refusal for approval.
 class CL_ClientSet : public CL_Object {
@@ -35,9 +36,18 @@ public:
 
 private:
     template <class F> bool Walk(CL_Object& subject, F visit);
+    // The held binding equal to b (same class identifier, Compare 0), or -1.
+    long Find(const CL_Binding& b) const;
 
-    CL_ObjectSet* members;
-    /// Counts additions and removals, so a walk notices when a binding changed the set.
+    // The bindings held, newest first. Most objects with clients have one or two (a model's
+    // view, an element's binding), which live in the set itself; more go to a block of their
+    // own. Every string of a shown model carries a set, so it stays this small.
+    static constexpr int32_t InlineSlots = 2;
+    CL_Object** members = inlineMembers;
+    CL_Object* inlineMembers[InlineSlots] = {};
+    int32_t size = 0;
+    int32_t capacity = InlineSlots;
+    // Counts additions and removals, so a walk notices when a binding changed the set.
     unsigned long changes = 0;
 };
 

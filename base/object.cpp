@@ -13,9 +13,16 @@
 
 // Both client sets are made together on the first registration of either kind. Members are
 // destroyed in reverse order, so the pre-change set goes first.
+// Change clients are common (every string of a shown model has one); pre-change clients are
+// rare, so their set is made only for the objects that get one.
 struct CL_ClientRecord {
+    CL_ClientRecord() = default;
+    CL_ClientRecord(const CL_ClientRecord&) = delete;
+    CL_ClientRecord& operator=(const CL_ClientRecord&) = delete;
+    ~CL_ClientRecord() { delete preChangeClients; }
+
     CL_ClientSet changeClients;
-    CL_ClientSet preChangeClients;
+    CL_ClientSet* preChangeClients = nullptr;
 };
 
 namespace {
@@ -156,19 +163,25 @@ bool CL_Object::HasClient(const CL_Binding& b) const {
 }
 
 bool CL_Object::AddPreChangeClient(const CL_Binding& b) {
-    return MakeClientRecord(clients) && clients->preChangeClients.Add(b);
+    if (!MakeClientRecord(clients))
+        return false;
+    if (clients->preChangeClients == nullptr)
+        clients->preChangeClients = new (std::nothrow) CL_ClientSet;
+    return clients->preChangeClients != nullptr && clients->preChangeClients->Add(b);
 }
 
 bool CL_Object::RemovePreChangeClient(const CL_Binding& b) {
-    return clients != nullptr && clients->preChangeClients.Remove(b);
+    return clients != nullptr && clients->preChangeClients != nullptr &&
+           clients->preChangeClients->Remove(b);
 }
 
 bool CL_Object::HasPreChangeClient(const CL_Binding& b) const {
-    return clients != nullptr && clients->preChangeClients.Includes(b);
+    return clients != nullptr && clients->preChangeClients != nullptr &&
+           clients->preChangeClients->Includes(b);
 }
 
 bool CL_Object::AskPreChangeClients() {
-    return clients->preChangeClients.AllApprove(*this);
+    return clients->preChangeClients == nullptr || clients->preChangeClients->AllApprove(*this);
 }
 
 void CL_Object::RunChangeClients() {

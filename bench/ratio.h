@@ -2,10 +2,11 @@
 #define KOVA_BENCH_RATIO_H
 
 // The console output of a benchmark program, followed by each KOVA figure divided by its
-// reference with the same arguments from the same run (CPU time per iteration; the median when
-// the run has repetitions). A pair names two benchmark functions; each of the KOVA function's
-// arguments is compared with the reference run with the same arguments, so a pair's two
-// functions must do the same work per iteration. Usage: return RunWithRatios(argc, argv,
+// reference with the same arguments from the same run (CPU time per iteration, or the manual
+// time of benchmarks that time themselves; the median when the run has repetitions). A pair names
+// two benchmark functions; each of the KOVA function's arguments is compared with the reference run
+// with the same arguments, so a pair's two functions must do the same work per iteration. Usage:
+// return RunWithRatios(argc, argv,
 // {{"BM_Kova_X", "BM_Std_X"}});
 
 #include <benchmark/benchmark.h>
@@ -31,11 +32,15 @@ public:
             if (r.error_occurred)
                 continue;
             const std::string key = r.run_name.function_name + "|" + r.run_name.args;
+            // A benchmark that times itself (a child process, a wall-clock span) has no
+            // meaningful CPU time of its own.
+            const double t =
+                r.run_name.time_type.empty() ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime();
             if (r.run_type == Run::RT_Aggregate) {
                 if (r.aggregate_name == "median")
-                    medians[key] = r.GetAdjustedCPUTime();
+                    medians[key] = t;
             } else {
-                singles[key].push_back(r.GetAdjustedCPUTime());
+                singles[key].push_back(t);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -44,7 +49,7 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::ostream& out = GetOutputStream();
-        out << "\nratio = KOVA / reference (CPU time";
+        out << "\nratio = KOVA / reference (CPU or manual time";
         out << (medians.empty() ? ")\n" : ", medians)\n");
         for (const auto& [kova, reference] : pairs) {
             for (const auto& [key, times] : Times()) {

@@ -1,9 +1,19 @@
-// One Append to a string-view model shown by two views (one single-, one multiple-selection,
-// as in the shared-model program), with 1k, 10k and 100k strings already in the model: the
-// model's change protocol, both list boxes refilled, both selections read back and the frame
-// painted. The reference fills two bare list boxes of the same styles with the same number of
-// strings through the platform calls and paints them: the least any refill can cost.
+// Changes to a string-view model shown by two views (one single-, one multiple-selection, as in
+// the shared-model program) with 1k, 10k, 100k and 1M strings: one Append, one Insert at the
+// front, one Remove (of the last string), one Modify (of the middle string) and a Sort of the
+// whole model. Each figure is the wall time from the change until both lists are repainted and
+// presented, on the headless display.
+//
+// The reference is bench/fltk_strview.cpp, the same window with two FLTK browsers over one
+// std::vector<std::string>, which times the same changes as one-row updates (and the Sort as a
+// sort with a full rebuild of both lists) until its X server has drawn them. It runs as a child
+// process under $DISPLAY, or under an Xvfb this program starts (display :170 upwards). Both
+// programs are also started once more per size to report their peak resident memory.
+//
+//   build/bench/bench/bench_ui_strview_bench [--benchmark_filter=...]
 
+#include "base/memory.h"
+#include "bench/ratio.h"
 #include "platform/pm.h"
 #include "platform/testing.h"
 #include "ui/application.h"
@@ -13,11 +23,31 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+extern char** environ;
+
 namespace {
+
+const long kSizes[] = {1000, 10000, 100000, 1000000};
 
 std::vector<std::string> Texts(long n) {
     std::vector<std::string> texts;
@@ -30,81 +60,430 @@ std::vector<std::string> Texts(long n) {
     return texts;
 }
 
-void BM_Kova_StringViewAppend(benchmark::State& state) {
-    const long n = state.range(0);
-    PlxOpenHeadless(1024, 768);
-    auto* app = new UI_Application;
-    static char name[] = "ui_strview_bench";
-    static char* argv[] = {name, nullptr};
-    app->Init(1, argv);
-    const std::vector<std::string> texts = Texts(n);
-    std::vector<const char*> list;
-    for (const std::string& t : texts)
-        list.push_back(t.c_str());
-    list.push_back(nullptr);
-    auto* model = new UI_StringViewModel(list.data(), -1);
-    auto* main = new UI_CompositeVObject(nullptr, UI_Rectangle(100, 100, 480, 400), -1);
-    new UI_ExOrStringView(main, model, UI_Rectangle(40, 80, 130, 160), 200);
-    new UI_OrStringView(main, model, UI_Rectangle(200, 80, 130, 160), 201);
-    app->SetMainWindow(main);
-    app->Controller()->PumpMessages();
-    for (auto _ : state) {
-        model->Add("Madrid");
-        app->Controller()->PumpMessages();
-        state.PauseTiming();
-        model->RemoveLast();
-        app->Controller()->PumpMessages();
-        state.ResumeTiming();
-    }
-    state.counters["strings"] = static_cast<double>(n);
-    delete app;
-    delete model;
+long PeakKb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    long kb = -1;
+    char line[256];
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kb = std::atol(line + 6);
+    if (f)
+        std::fclose(f);
+    return kb;
 }
-BENCHMARK(BM_Kova_StringViewAppend)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
 
-void BM_Platform_TwoListBoxesRefill(benchmark::State& state) {
-    const long n = state.range(0);
-    PlxOpenHeadless(1024, 768);
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "BareMain", WinDefWindowProc, CS_SIZEREDRAW, 0);
-    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON;
-    HWND client = 0;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "BareMain", "Bare", 0, 0, 1, &client);
-    WinSetWindowPos(frame, HWND_TOP, 100, 100, 480, 400,
-                    SWP_ACTIVATE | SWP_SHOW | SWP_MOVE | SWP_SIZE);
-    const ULONG single = WS_VISIBLE | LS_HORZSCROLL;
-    const ULONG multiple = single | LS_MULTIPLESEL | LS_EXTENDEDSEL;
-    HWND boxes[2] = {WinCreateWindow(client, WC_LISTBOX, nullptr, single, 40, 160, 130, 160, client,
-                                     HWND_BOTTOM, 200, nullptr, nullptr),
-                     WinCreateWindow(client, WC_LISTBOX, nullptr, multiple, 200, 160, 130, 160,
-                                     client, HWND_BOTTOM, 201, nullptr, nullptr)};
-    std::vector<std::string> texts = Texts(n);
-    texts.push_back("Madrid");
-    for (auto _ : state) {
-        for (HWND box : boxes) {
-            WinSendMsg(box, LM_DELETEALL, 0, 0);
+// The shared-model window with n strings, shown and painted. The texts are kept for the undo
+// steps, except when only the memory is measured (the strings then exist only in the model).
+struct Scene {
+    UI_Application* app = nullptr;
+    UI_StringViewModel* model = nullptr;
+    std::vector<std::string> texts;
+
+    explicit Scene(long n, bool keepTexts = true) {
+        PlxOpenHeadless(1024, 768);
+        app = new UI_Application;
+        static char name[] = "ui_strview_bench";
+        static char* argv[] = {name, nullptr};
+        app->Init(1, argv);
+        if (keepTexts) {
+            texts = Texts(n);
+            std::vector<const char*> list;
             for (const std::string& t : texts)
-                WinSendMsg(box, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP(t.c_str()));
-            WinSendMsg(box, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), 0);
+                list.push_back(t.c_str());
+            list.push_back(nullptr);
+            model = new UI_StringViewModel(list.data(), -1);
+        } else {
+            model = new UI_StringViewModel;
+            char buffer[32];
+            for (long i = 0; i < n; i++) {
+                std::snprintf(buffer, sizeof buffer, "City %07ld", i * 7919 % 1000003);
+                model->Add(buffer);
+            }
         }
-        PlxPumpUntilIdle(100000, nullptr);
+        auto* main = new UI_CompositeVObject(nullptr, UI_Rectangle(100, 100, 480, 400), -1);
+        new UI_ExOrStringView(main, model, UI_Rectangle(40, 80, 130, 160), 200);
+        new UI_OrStringView(main, model, UI_Rectangle(200, 80, 130, 160), 201);
+        app->SetMainWindow(main);
+        Pump();
     }
-    state.counters["strings"] = static_cast<double>(n);
-    WinDestroyWindow(frame);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
+    ~Scene() {
+        delete app;
+        delete model;
+    }
+    void Pump() { app->Controller()->PumpMessages(); }
+};
+
+// One scene at a time, kept while the benchmarks of one size run; gone before the window
+// system's own statics.
+std::unique_ptr<Scene> gScene;
+long gSceneSize = -1;
+
+Scene& SceneFor(long n) {
+    if (gSceneSize != n) {
+        gScene.reset();
+        gScene = std::make_unique<Scene>(n);
+        gSceneSize = n;
+    }
+    return *gScene;
 }
-BENCHMARK(BM_Platform_TwoListBoxesRefill)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
+
+// Every KOVA figure by name and size, for the flatness lines at the end.
+std::map<std::string, std::map<long, double>>& Figures() {
+    static std::map<std::string, std::map<long, double>> figures;
+    return figures;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Times `change` plus the pump that repaints and presents; `undo` (and its pump) untimed. Each
+// iteration is the median of `inner` changes, as the reference program reports medians: on a
+// shared machine a few descheduled runs would otherwise make the mean.
+template <class C, class U>
+void Measure(benchmark::State& state, const char* name, C change, U undo, int inner = 9) {
+    const long n = state.range(0);
+    Scene& s = SceneFor(n);
+    std::vector<double> medians;
+    for (auto _ : state) {
+        std::vector<double> times;
+        for (int k = 0; k < inner; k++) {
+            const auto start = Clock::now();
+            change(s);
+            s.Pump();
+            times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            undo(s);
+            s.Pump();
+        }
+        std::sort(times.begin(), times.end());
+        state.SetIterationTime(times[times.size() / 2]);
+        medians.push_back(times[times.size() / 2]);
+    }
+    std::sort(medians.begin(), medians.end());
+    if (!medians.empty())
+        Figures()[name][n] = medians[medians.size() / 2];
+    state.counters["strings"] = static_cast<double>(n);
+}
+
+void BM_Kova_Append(benchmark::State& state) {
+    Measure(
+        state, "Append", [](Scene& s) { s.model->Add("Madrid"); },
+        [](Scene& s) { s.model->RemoveLast(); });
+}
+
+void BM_Kova_InsertFirst(benchmark::State& state) {
+    Measure(
+        state, "InsertFirst", [](Scene& s) { s.model->Insert("Madrid", -1); },
+        [](Scene& s) { s.model->RemoveFirst(); });
+}
+
+void BM_Kova_Remove(benchmark::State& state) {
+    Measure(
+        state, "Remove", [](Scene& s) { s.model->RemoveLast(); },
+        [](Scene& s) { s.model->Add(s.texts.back().c_str()); });
+}
+
+void BM_Kova_Modify(benchmark::State& state) {
+    Measure(
+        state, "Modify", [](Scene& s) { (*s.model)[s.model->Length() / 2] = "Madrid"; },
+        [](Scene& s) {
+            const long middle = s.model->Length() / 2;
+            (*s.model)[middle] = s.texts[static_cast<size_t>(middle)].c_str();
+        });
+}
+
+const int kSortInner = 3;
+
+void BM_Kova_Sort(benchmark::State& state) {
+    Measure(
+        state, "Sort", [](Scene& s) { s.model->Sort(); },
+        [](Scene& s) {
+            std::vector<const char*> list;
+            for (const std::string& t : s.texts)
+                list.push_back(t.c_str());
+            *s.model = CL_StringSequence(list.data(), static_cast<long>(list.size()));
+        },
+        kSortInner);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The FLTK reference, as a child process.
+
+std::string gSelf;
+
+// Whether display `num`'s socket is bound by some server.
+bool DisplayTaken(int num) {
+    const std::string n = std::to_string(num);
+    struct stat st {};
+    if (::stat(("/tmp/.X11-unix/X" + n).c_str(), &st) == 0 ||
+        ::stat(("/tmp/.X" + n + "-lock").c_str(), &st) == 0)
+        return true;
+    std::FILE* f = std::fopen("/proc/net/unix", "r");
+    if (!f)
+        return false;
+    const std::string path = "/tmp/.X11-unix/X" + n + "\n";
+    char line[512];
+    bool bound = false;
+    while (!bound && std::fgets(line, sizeof line, f))
+        bound = std::strstr(line, path.c_str()) != nullptr;
+    std::fclose(f);
+    return bound;
+}
+
+// $DISPLAY, or an Xvfb of this program's own (killed when the program ends).
+struct XServer {
+    pid_t pid = -1;
+    std::string name;
+    XServer() {
+        if (const char* given = std::getenv("DISPLAY"); given && *given) {
+            name = given;
+            return;
+        }
+        for (int num = 170; num < 250 && name.empty(); ++num) {
+            if (DisplayTaken(num))
+                continue;
+            const std::string display = ":" + std::to_string(num);
+            pid = ::fork();
+            if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                const int null = ::open("/dev/null", O_RDWR);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+                ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24",
+                         "-nolisten", "tcp", "-noreset", nullptr);
+                ::_exit(127);
+            }
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(num);
+            for (int i = 0; i < 200; ++i) {
+                int status = 0;
+                if (::waitpid(pid, &status, WNOHANG) == pid) {
+                    pid = -1;
+                    break;
+                }
+                struct stat st {};
+                if (::stat(socket.c_str(), &st) == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    name = display;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+    }
+    ~XServer() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+XServer& TheServer() {
+    static XServer server;
+    return server;
+}
+
+// Runs argv with DISPLAY set (when `x` is true); answers its standard output, empty on failure.
+std::string RunChild(const std::vector<std::string>& argv, bool x) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.emplace_back(*e);
+    if (x)
+        env.push_back("DISPLAY=" + TheServer().name);
+    std::vector<char*> cargv, cenv;
+    for (const std::string& a : argv)
+        cargv.push_back(const_cast<char*>(a.c_str()));
+    cargv.push_back(nullptr);
+    for (const std::string& e : env)
+        cenv.push_back(const_cast<char*>(e.c_str()));
+    cenv.push_back(nullptr);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    if (rc == 0) {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(fds[0], buffer, sizeof buffer)) > 0)
+            out.append(buffer, static_cast<size_t>(got));
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            out.clear();
+    }
+    ::close(fds[0]);
+    return out;
+}
+
+std::string FltkProgram() {
+    return std::string(KOVA_FLTK_BIN_DIR) + "/fltk_strview";
+}
+
+bool HaveFltk() {
+    return ::access(FltkProgram().c_str(), X_OK) == 0;
+}
+
+// The FLTK program's figures for n strings (milliseconds by name), run once per size.
+const std::map<std::string, double>& FltkFigures(long n) {
+    static std::map<long, std::map<std::string, double>> runs;
+    auto found = runs.find(n);
+    if (found != runs.end())
+        return found->second;
+    std::map<std::string, double>& figures = runs[n];
+    if (!HaveFltk() || TheServer().name.empty())
+        return figures;
+    std::istringstream lines(RunChild({FltkProgram(), std::to_string(n)}, true));
+    std::string name;
+    long size = 0;
+    double ms = 0;
+    while (lines >> name >> size >> ms)
+        figures[name] = ms;
+    return figures;
+}
+
+void Reference(benchmark::State& state, const char* name) {
+    const auto& figures = FltkFigures(state.range(0));
+    auto it = figures.find(name);
+    if (it == figures.end()) {
+        state.SkipWithError(HaveFltk() ? "the FLTK program gave no figure (no X server?)"
+                                       : "fltk_strview is not built (libfltk1.3-dev)");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(it->second / 1000.0);
+    state.counters["strings"] = static_cast<double>(state.range(0));
+}
+
+void BM_Fltk_OneRowAppend(benchmark::State& state) {
+    Reference(state, "append");
+}
+void BM_Fltk_OneRowInsertFirst(benchmark::State& state) {
+    Reference(state, "insert0");
+}
+void BM_Fltk_OneRowRemove(benchmark::State& state) {
+    Reference(state, "remove");
+}
+void BM_Fltk_OneRowModify(benchmark::State& state) {
+    Reference(state, "modify");
+}
+void BM_Fltk_SortRebuild(benchmark::State& state) {
+    Reference(state, "sort");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Peak memory.
+
+// The child side: the scene with n strings, one Append, and the peak resident size.
+// On the standard error stream: the bytes the library's allocator hands out per string (without
+// its block records) for the model alone and for the shown views.
+int RssChild(long n) {
+    {
+        const std::vector<std::string> texts = Texts(n);
+        std::vector<const char*> list;
+        for (const std::string& t : texts)
+            list.push_back(t.c_str());
+        list.push_back(nullptr);
+        const long before = CurrentMemoryUsage();
+        auto* alone = new UI_StringViewModel(list.data(), -1);
+        const long model = CurrentMemoryUsage() - before;
+        delete alone;
+        Scene s(n, false);
+        s.model->Add("Madrid");
+        s.Pump();
+        std::fprintf(stderr, "%ld strings: model %.1f bytes/string, all in use %.1f bytes/string\n",
+                     n, static_cast<double>(model) / n,
+                     static_cast<double>(CurrentMemoryUsage() - before) / n);
+        std::printf("rss %ld %ld\n", n, PeakKb());
+    }
+    return 0;
+}
+
+long ChildPeakKb(const std::vector<std::string>& argv, bool x) {
+    std::istringstream line(RunChild(argv, x));
+    std::string word;
+    long n = 0, kb = -1;
+    line >> word >> n >> kb;
+    return word == "rss" ? kb : -1;
+}
+
+void ReportPeakMemory() {
+    std::printf("\npeak resident memory (VmHWM), the window shown with n strings\n");
+    for (long n : {100000L, 1000000L}) {
+        const long kova = ChildPeakKb({gSelf, "--rss", std::to_string(n)}, false);
+        const long fltk = HaveFltk() && !TheServer().name.empty()
+                              ? ChildPeakKb({FltkProgram(), "--rss", std::to_string(n)}, true)
+                              : -1;
+        std::printf("%8ld strings: KOVA %8.1f MB   FLTK %8.1f MB   ratio %6.2fx\n", n,
+                    kova / 1024.0, fltk / 1024.0,
+                    kova > 0 && fltk > 0 ? static_cast<double>(kova) / fltk : 0.0);
+    }
+}
+
+void ReportFlatness() {
+    std::printf("\nflatness: KOVA figure at the largest size / figure at 1k strings\n");
+    for (const auto& [name, bySize] : Figures()) {
+        auto small = bySize.find(1000);
+        if (small == bySize.end() || small->second <= 0 || bySize.size() < 2)
+            continue;
+        const auto& [largest, t] = *bySize.rbegin();
+        std::printf("%-12s %8ld: %8.3f ms / %8.3f ms = %6.2fx\n", name.c_str(), largest, t * 1000,
+                    small->second * 1000, t / small->second);
+    }
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--rss") == 0)
+        return RssChild(std::atol(argv[2]));
+    char self[4096];
+    const ssize_t got = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    gSelf = got > 0 ? std::string(self, static_cast<size_t>(got)) : std::string(argv[0]);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    // Size by size, so each scene is built once for all the changes made to it.
+    struct Op {
+        const char* name;
+        void (*run)(benchmark::State&);
+    };
+    const Op ops[] = {{"BM_Kova_Append", BM_Kova_Append},
+                      {"BM_Fltk_OneRowAppend", BM_Fltk_OneRowAppend},
+                      {"BM_Kova_InsertFirst", BM_Kova_InsertFirst},
+                      {"BM_Fltk_OneRowInsertFirst", BM_Fltk_OneRowInsertFirst},
+                      {"BM_Kova_Remove", BM_Kova_Remove},
+                      {"BM_Fltk_OneRowRemove", BM_Fltk_OneRowRemove},
+                      {"BM_Kova_Modify", BM_Kova_Modify},
+                      {"BM_Fltk_OneRowModify", BM_Fltk_OneRowModify},
+                      {"BM_Kova_Sort", BM_Kova_Sort},
+                      {"BM_Fltk_SortRebuild", BM_Fltk_SortRebuild}};
+    for (long n : kSizes)
+        for (const Op& op : ops) {
+            auto* b = benchmark::RegisterBenchmark(op.name, op.run)
+                          ->Arg(n)
+                          ->UseManualTime()
+                          ->Unit(benchmark::kMillisecond);
+            if (std::strstr(op.name, "Sort") != nullptr || n >= 1000000)
+                b->MinTime(0.05);
+            else
+                b->MinTime(0.2);
+        }
+    const int rc = RunWithRatios(argc, argv,
+                                 {{"BM_Kova_Append", "BM_Fltk_OneRowAppend"},
+                                  {"BM_Kova_InsertFirst", "BM_Fltk_OneRowInsertFirst"},
+                                  {"BM_Kova_Remove", "BM_Fltk_OneRowRemove"},
+                                  {"BM_Kova_Modify", "BM_Fltk_OneRowModify"},
+                                  {"BM_Kova_Sort", "BM_Fltk_SortRebuild"}});
+    gScene.reset();
+    ReportFlatness();
+    if (!std::getenv("KOVA_BENCH_NO_RSS"))
+        ReportPeakMemory();
+    return rc;
+}

@@ -80,9 +80,62 @@ void UI_StringViewModel::RemoveView(UI_StringView* v) {
         views.Remove(v);
 }
 
+// Marks the change an operation makes while it runs; nested changes restore the outer one.
+class UI_StringViewModel::ChangeScope {
+public:
+    ChangeScope(UI_StringViewModel& m, Change::Kind kind, long index) : model(m), outer(m.change) {
+        model.change = Change{kind, index};
+    }
+    ~ChangeScope() { model.change = outer; }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+
+private:
+    UI_StringViewModel& model;
+    Change outer;
+};
+
+bool UI_StringViewModel::Insert(const CL_String& v, long after) {
+    ChangeScope scope(*this, Change::Inserted, after + 1);
+    return CL_StringSequence::Insert(v, after);
+}
+
+long UI_StringViewModel::InsertInOrder(const CL_String& v) {
+    // The place the sequence's own scan will find, known before its clients run.
+    long at = 0;
+    while (at < Length() && Rules::Compare(Item(at), v) < 0)
+        at++;
+    ChangeScope scope(*this, Change::Inserted, at);
+    return CL_StringSequence::InsertInOrder(v);
+}
+
+long UI_StringViewModel::Add(const CL_String& v) {
+    ChangeScope scope(*this, Change::Inserted, Length());
+    return CL_StringSequence::Add(v);
+}
+
+CL_String UI_StringViewModel::Remove(long i) {
+    ChangeScope scope(*this, Change::Removed, i);
+    return CL_StringSequence::Remove(i);
+}
+
 bool UI_StringViewModel::Rebind() {
     const long n = Length();
-    if (static_cast<long>(bound.size()) > n)
+    const long known = static_cast<long>(bound.size());
+    // One string inserted or removed moves only the strings after it.
+    if (change.kind == Change::Inserted && change.index >= 0 && change.index < n &&
+        known == n - 1) {
+        bound.insert(bound.begin() + change.index, nullptr);
+        RebindFrom(change.index);
+        return true;
+    }
+    if (change.kind == Change::Removed && change.index >= 0 && change.index <= n &&
+        known == n + 1) {
+        bound.erase(bound.begin() + change.index);
+        RebindFrom(change.index);
+        return true;
+    }
+    if (known > n)
         bound.resize(static_cast<size_t>(n));
     for (long i = 0; i < n; i++) {
         const CL_String& element = Item(i);
@@ -101,6 +154,16 @@ bool UI_StringViewModel::Rebind() {
             bound.push_back(&element);
     }
     return true;
+}
+
+void UI_StringViewModel::RebindFrom(long from) {
+    for (long i = from, n = Length(); i < n; i++) {
+        CL_String& e = Item(i);
+        const CL_Binding2<UI_StringViewModel> b(this, &UI_StringViewModel::ElementChanged, i);
+        e.RemoveClient(b);
+        e.AddClient(b);
+        bound[static_cast<size_t>(i)] = &e;
+    }
 }
 
 bool UI_StringViewModel::ElementChanged(CL_Object&, long i) {
@@ -171,11 +234,37 @@ void UI_StringView::Refill() {
         WinSendMsg(handle, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP((*m)[i].Text()));
 }
 
+bool UI_StringView::FollowOneRow(UI_StringViewModel& m) {
+    const UI_StringViewModel::Change& c = m.CurrentChange();
+    const long n = m.Length();
+    const long shown = LONGFROMMP(WinSendMsg(handle, LM_QUERYITEMCOUNT, 0, 0));
+    // A view that missed a change (a client changed the model while others were still being
+    // told) is not one row behind and is refilled instead.
+    if (c.kind == UI_StringViewModel::Change::Inserted && c.index >= 0 && c.index < n &&
+        shown == n - 1) {
+        WinSendMsg(handle, LM_INSERTITEM, MPFROMLONG(c.index), MPFROMP(m[c.index].Text()));
+    } else if (c.kind == UI_StringViewModel::Change::Removed && c.index >= 0 && c.index <= n &&
+               shown == n + 1) {
+        WinSendMsg(handle, LM_DELETEITEM, MPFROMLONG(c.index), 0);
+    } else {
+        return false;
+    }
+    // As a refill leaves the list box: nothing selected, the first string at the top and the
+    // cursor (and the anchor of range selections) on it.
+    if (LONGFROMMP(WinSendMsg(handle, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), 0)) != LIT_NONE)
+        WinSendMsg(handle, LM_SELECTITEM, MPFROMLONG(LIT_NONE), MPFROMLONG(FALSE));
+    WinSendMsg(handle, LM_SETTOPINDEX, MPFROMLONG(0), 0);
+    if (n > 0)
+        WinSendMsg(handle, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(FALSE));
+    return true;
+}
+
 bool UI_StringView::ModelChanged() {
     if (handle == 0)
         return true;
-    WinSendMsg(handle, LM_DELETEALL, 0, 0);
-    Refill();
+    UI_StringViewModel* m = StringModel();
+    if (m == nullptr || !FollowOneRow(*m))
+        Refill();
     ReadSelection();
     return true;
 }
@@ -207,11 +296,8 @@ bool UI_StringView::ItemChanged(long i) {
     UI_StringViewModel* m = StringModel();
     if (m == nullptr || i < 0 || i >= m->Length())
         return false;
-    const CL_String text = (*m)[i];
-    if (handle != 0) {
-        WinSendMsg(handle, LM_DELETEITEM, MPFROMLONG(i), 0);
-        WinSendMsg(handle, LM_INSERTITEM, MPFROMLONG(i), MPFROMP(text.Text()));
-    }
+    if (handle != 0)
+        WinSendMsg(handle, LM_SETITEMTEXT, MPFROMLONG(i), MPFROMP((*m)[i].Text()));
     ShowSelection();
     return true;
 }

@@ -2,8 +2,10 @@
 #define KOVA_UI_STRVIEW_H
 
 // String views: list boxes that show a sequence of strings and follow it. The strings live in a
-// UI_StringViewModel, which several views may share; every change of the sequence as a whole
-// refills every view, and a change of one string replaces that one line in every view. Each view
+// UI_StringViewModel, which several views may share. One string inserted or removed reaches every
+// view as that one row inserted into or deleted from its list box, a change of one string
+// replaces that one line, and every other change of the sequence (sorting, emptying, assignment,
+// reading) refills every view. Each view
 // keeps its own selection model (an integer for single selection, a set of integers for multiple
 // selection) in step with its list box both ways: the user's clicks update the selection model,
 // and assigning to the selection model moves the list box's selection.
@@ -32,17 +34,38 @@ public:
     using CL_StringSequence::operator=;
     UI_StringViewModel& operator=(const UI_StringViewModel& s);
 
+    // The changes of one string, which tell the views (and the element bindings) which one row
+    // they touch. Every other operation is a change of the whole sequence.
+    using CL_StringSequence::Remove;
+    bool Insert(const CL_String& v, long after) override;
+    long InsertInOrder(const CL_String& v) override;
+    long Add(const CL_String& v) override;
+    CL_String Remove(long i) override;
+
+    // What the change being notified did: one string inserted at or removed from `index`, or
+    // anything else (Whole). Valid while the model's clients run.
+    struct Change {
+        enum Kind { Whole, Inserted, Removed };
+        Kind kind = Whole;
+        long index = -1;
+    };
+    const Change& CurrentChange() const { return change; }
+
     void AddView(UI_StringView* v);
     void RemoveView(UI_StringView* v);
     const CL_ObjectSet& Views() const { return views; }
 
 private:
+    class ChangeScope;
     // The model's own change client: every element's binding carries its present index.
     bool Rebind();
+    // Binds elements from..Length()-1 again for their present indices.
+    void RebindFrom(long from);
     // The binding method on each element string: element i changed.
     bool ElementChanged(CL_Object& element, long i);
 
     CL_ObjectSet views;
+    Change change;
     // The element each index was last bound for, so that a change binds only what moved.
     std::vector<const CL_String*> bound;
 };
@@ -82,6 +105,9 @@ protected:
     // The list box's selected indices, smallest first.
     void QuerySelected(CL_IntegerSet& into);
     void Refill();
+    // The model's one-row change applied to the list box, which is then left as a refill
+    // leaves it; false when the change is not one row or the list box is not one row behind.
+    bool FollowOneRow(UI_StringViewModel& m);
 
     bool multiple;
 

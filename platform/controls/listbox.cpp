@@ -49,6 +49,12 @@ struct ListBox {
     size_t longest = 0; // bytes of the longest text inserted
     bool measureLongest = false;
     bool focused = false;
+    // What this list box has invalidated since it last painted: a run of inserts or deletes
+    // (a refill, say) then invalidates the list and the bars once, not once per item. Nothing
+    // validates a list box but its own paint.
+    bool listInvalid = false;
+    bool barsInvalid = false;
+    bool vbarInvalid = false;
     // Pointer tracking in the list.
     bool dragging = false;
     uint8_t sweepState = 1;
@@ -155,8 +161,15 @@ LONG ItemAt(const Layout& l, const ListBox& lb, LONG y) {
     return lb.top + (l.list.yTop - 1 - y) / std::max<LONG>(1, lb.rowHeight);
 }
 
+void InvalidateList(HWND hwnd, ListBox& lb, const Layout& l) {
+    if (lb.listInvalid)
+        return;
+    WinInvalidateRect(hwnd, &l.list, FALSE);
+    lb.listInvalid = true;
+}
+
 void InvalidateItem(HWND hwnd, const ListBox& lb, LONG index) {
-    if (index < lb.top)
+    if (index < lb.top || lb.listInvalid)
         return;
     const Layout l = ComputeLayout(hwnd, lb);
     if (index >= lb.top + l.visibleRows)
@@ -166,21 +179,48 @@ void InvalidateItem(HWND hwnd, const ListBox& lb, LONG index) {
         WinInvalidateRect(hwnd, &r, FALSE);
 }
 
-void InvalidateFrom(HWND hwnd, const ListBox& lb, LONG index) {
+void InvalidateFrom(HWND hwnd, ListBox& lb, LONG index) {
+    if (lb.listInvalid)
+        return;
     const Layout l = ComputeLayout(hwnd, lb);
     if (index >= lb.top + l.visibleRows)
         return;
+    if (index <= lb.top) {
+        InvalidateList(hwnd, lb, l);
+        return;
+    }
     RECTL r = l.list;
-    if (index > lb.top)
-        r.yTop = RowRect(l, lb, index).yTop;
+    r.yTop = RowRect(l, lb, index).yTop;
     WinInvalidateRect(hwnd, &r, FALSE);
 }
 
-void InvalidateBars(HWND hwnd, const ListBox& lb) {
+void InvalidateBars(HWND hwnd, ListBox& lb) {
+    if (lb.barsInvalid)
+        return;
     const Layout l = ComputeLayout(hwnd, lb);
     WinInvalidateRect(hwnd, &l.vbar.bar, FALSE);
     if (l.hasHorz)
         WinInvalidateRect(hwnd, &l.hbar.bar, FALSE);
+    lb.barsInvalid = true;
+}
+
+// The vertical bar alone: the count changed, the widths did not.
+void InvalidateVerticalBar(HWND hwnd, ListBox& lb) {
+    if (lb.barsInvalid || lb.vbarInvalid)
+        return;
+    const Layout l = ComputeLayout(hwnd, lb);
+    WinInvalidateRect(hwnd, &l.vbar.bar, FALSE);
+    lb.vbarInvalid = true;
+}
+
+// The whole window, as after emptying the list or a new size.
+void InvalidateAll(HWND hwnd, ListBox& lb) {
+    if (lb.listInvalid && lb.barsInvalid)
+        return;
+    RECTL all{};
+    WinQueryWindowRect(hwnd, &all);
+    WinInvalidateRect(hwnd, &all, FALSE);
+    lb.listInvalid = lb.barsInvalid = true;
 }
 
 // Font metrics of the control's font (presentation parameter or the system font).
@@ -238,9 +278,10 @@ void SetTop(HWND hwnd, ListBox& lb, LONG newTop, bool byUser) {
         WinScrollWindow(hwnd, 0, delta * lb.rowHeight, &l.list, nullptr, 0, nullptr,
                         SW_INVALIDATERGN);
     } else {
-        WinInvalidateRect(hwnd, &l.list, FALSE);
+        InvalidateList(hwnd, lb, l);
     }
-    WinInvalidateRect(hwnd, &l.vbar.bar, FALSE);
+    if (!lb.barsInvalid)
+        WinInvalidateRect(hwnd, &l.vbar.bar, FALSE);
 }
 
 void SetXOffset(HWND hwnd, ListBox& lb, LONG offset) {
@@ -251,8 +292,9 @@ void SetXOffset(HWND hwnd, ListBox& lb, LONG offset) {
     if (offset == lb.xOffset)
         return;
     lb.xOffset = offset;
-    WinInvalidateRect(hwnd, &l.list, FALSE);
-    WinInvalidateRect(hwnd, &l.hbar.bar, FALSE);
+    InvalidateList(hwnd, lb, l);
+    if (!lb.barsInvalid)
+        WinInvalidateRect(hwnd, &l.hbar.bar, FALSE);
 }
 
 void EnsureVisible(HWND hwnd, ListBox& lb, LONG index) {
@@ -353,12 +395,17 @@ MRESULT InsertItem(HWND hwnd, ListBox& lb, LONG index, const char* text) {
             ++lb.anchor;
     }
     const size_t len = lb.items[index].size();
-    if (len > lb.longest) {
+    const bool longer = len > lb.longest;
+    if (longer) {
         lb.longest = len;
         lb.measureLongest = true;
     }
     InvalidateFrom(hwnd, lb, index);
-    InvalidateBars(hwnd, lb);
+    // The horizontal bar changes only when the paint may find a wider text.
+    if (longer)
+        InvalidateBars(hwnd, lb);
+    else
+        InvalidateVerticalBar(hwnd, lb);
     return static_cast<MRESULT>(static_cast<ULONG>(index));
 }
 
@@ -378,11 +425,9 @@ MRESULT DeleteItem(HWND hwnd, ListBox& lb, LONG index) {
         lb.anchor = std::max<LONG>(0, lb.anchor - 1);
     if (lb.top >= left && lb.top > 0) {
         lb.top = std::max<LONG>(0, left - 1);
-        RECTL all{};
-        WinQueryWindowRect(hwnd, &all);
-        WinInvalidateRect(hwnd, &all, FALSE);
+        InvalidateAll(hwnd, lb);
     }
-    InvalidateBars(hwnd, lb);
+    InvalidateVerticalBar(hwnd, lb);
     return static_cast<MRESULT>(static_cast<ULONG>(left));
 }
 
@@ -396,9 +441,7 @@ void DeleteAll(HWND hwnd, ListBox& lb) {
     lb.extent = 0;
     lb.longest = 0;
     lb.measureLongest = false;
-    RECTL all{};
-    WinQueryWindowRect(hwnd, &all);
-    WinInvalidateRect(hwnd, &all, FALSE);
+    InvalidateAll(hwnd, lb);
 }
 
 MRESULT SelectItem(HWND hwnd, ListBox& lb, LONG index, bool on) {
@@ -467,6 +510,7 @@ void Paint(HWND hwnd, ListBox& lb) {
     HPS hps = WinBeginPaint(hwnd, 0, &upd);
     if (!hps)
         return;
+    lb.listInvalid = lb.barsInvalid = lb.vbarInvalid = false;
     GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
     SelectFont(hwnd, hps);
     UpdateMetrics(hwnd, lb, hps);
@@ -486,7 +530,9 @@ void Paint(HWND hwnd, ListBox& lb) {
     const LONG count = Count(lb);
     const LONG h = lb.rowHeight;
     const LONG firstRow = std::max<LONG>(0, (l.list.yTop - upd.yTop) / h);
-    const LONG lastRow = (l.list.yTop - 1 - std::max(upd.yBottom, l.list.yBottom)) / h;
+    // No row when only a bar needs painting (a count changed).
+    const bool rows = upd.xLeft < l.list.xRight && upd.xRight > l.list.xLeft;
+    const LONG lastRow = rows ? (l.list.yTop - 1 - std::max(upd.yBottom, l.list.yBottom)) / h : -1;
     for (LONG r = firstRow; r <= lastRow; ++r) {
         const LONG i = lb.top + r;
         RECTL row = RowRect(l, lb, i);
@@ -911,12 +957,11 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case WM_ERASEBACKGROUND:
         return 0;
-    case WM_SIZE: {
-        RECTL all{};
-        WinQueryWindowRect(hwnd, &all);
-        WinInvalidateRect(hwnd, &all, FALSE);
+    case WM_SIZE:
+        // A new size may leave the recorded invalid areas short of the new ones.
+        lb.listInvalid = lb.barsInvalid = lb.vbarInvalid = false;
+        InvalidateAll(hwnd, lb);
         return 0;
-    }
     case WM_SETFOCUS:
         lb.focused = MPLO(mp2) != 0;
         if (Count(lb) == 0) {
@@ -986,8 +1031,10 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return FALSE;
         lb.items[i] = text;
         if (lb.items[i].size() > lb.longest) {
+            // The paint measures the new text; the horizontal bar must show what it finds.
             lb.longest = lb.items[i].size();
             lb.measureLongest = true;
+            InvalidateBars(hwnd, lb);
         }
         InvalidateItem(hwnd, lb, i);
         return TRUE;

@@ -1,0 +1,275 @@
+// One-row changes of a string-view model: the list-box messages each view receives for each
+// kind of change (one row for one string inserted, removed or modified, a refill for the rest),
+// a view that missed a change while others were being told is refilled, and the pictures after
+// each kind of change equal the pictures of views filled afresh with the same strings.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/binding.h"
+#include "platform/testing.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/composite.h"
+#include "ui/strview.h"
+
+namespace {
+
+typedef std::vector<std::string> Strings;
+
+const char* const Cities[] = {"Chicago", "New York", "Atlanta", "Bangalore", "Beijing", nullptr};
+
+// The item messages a list box receives, as text, through a window procedure put in front of
+// the view's own.
+struct ItemLog {
+    HWND box = 0;
+    PFNWP old = nullptr;
+    Strings lines;
+};
+ItemLog logs[2];
+
+MRESULT Record(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    ItemLog& log = h == logs[0].box ? logs[0] : logs[1];
+    const long i = LONGFROMMP(mp1);
+    switch (msg) {
+    case LM_INSERTITEM:
+        log.lines.push_back("insert " + std::to_string(i) + " " + PVOIDFROMMP<const char>(mp2));
+        break;
+    case LM_DELETEITEM:
+        log.lines.push_back("delete " + std::to_string(i));
+        break;
+    case LM_DELETEALL:
+        log.lines.push_back("delete all");
+        break;
+    case LM_SETITEMTEXT:
+        log.lines.push_back("set " + std::to_string(i) + " " + PVOIDFROMMP<const char>(mp2));
+        break;
+    default:
+        break;
+    }
+    return log.old(h, msg, mp1, mp2);
+}
+
+// What a refill with these strings sends.
+Strings Refill(const Strings& strings) {
+    Strings out{"delete all"};
+    for (const std::string& s : strings)
+        out.push_back("insert -1 " + s);
+    return out;
+}
+
+class StringViewRowsTest : public UiTest {
+protected:
+    void TearDown() override {
+        delete app;
+        app = nullptr;
+        delete model;
+        model = nullptr;
+        delete fresh;
+        fresh = nullptr;
+        UiTest::TearDown();
+    }
+
+    void Build(const char* const* strings) {
+        model = new UI_StringViewModel(strings, -1);
+        main = new UI_CompositeVObject(nullptr, UI_Rectangle(20, 20, 700, 520), 1);
+        app->SetMainWindow(main);
+        left = new UI_ExOrStringView(main, model, UI_Rectangle(10, 10, 150, 200), 200);
+        right = new UI_OrStringView(main, model, UI_Rectangle(170, 10, 150, 200), 201);
+        Pump();
+        ASSERT_NE(left->Handle(), 0u);
+        ASSERT_NE(right->Handle(), 0u);
+    }
+
+    void StartLogging() {
+        const HWND boxes[2] = {left->Handle(), right->Handle()};
+        for (int k = 0; k < 2; k++) {
+            logs[k] = ItemLog{boxes[k], nullptr, {}};
+            logs[k].old = WinSubclassWindow(boxes[k], Record);
+        }
+    }
+
+    Strings ModelStrings() const {
+        Strings out;
+        for (long i = 0; i < model->Length(); i++)
+            out.push_back((*model)[i].Text());
+        return out;
+    }
+    static Strings Items(UI_VisualObject* v) {
+        Strings out;
+        const LONG n = LONGFROMMP(WinSendMsg(v->Handle(), LM_QUERYITEMCOUNT, 0, 0));
+        for (LONG i = 0; i < n; i++) {
+            char buffer[256] = {};
+            WinSendMsg(v->Handle(), LM_QUERYITEMTEXT, MP2(static_cast<uint32_t>(i), sizeof buffer),
+                       MPFROMP(buffer));
+            out.push_back(buffer);
+        }
+        return out;
+    }
+    static kova::pm::display::Picture Picture(UI_VisualObject* v) {
+        kova::pm::display::Picture p;
+        EXPECT_TRUE(PlxCaptureWindow(v->Handle(), &p));
+        return p;
+    }
+
+    UI_StringViewModel* model = nullptr;
+    UI_StringViewModel* fresh = nullptr;
+    UI_CompositeVObject* main = nullptr;
+    UI_ExOrStringView* left = nullptr;
+    UI_OrStringView* right = nullptr;
+};
+
+struct Change {
+    const char* name;
+    void (*change)(UI_StringViewModel& m);
+};
+
+} // namespace
+
+TEST_F(StringViewRowsTest, EachKindOfChangeReachesBothListBoxesAsOneRowOrAsARefill) {
+    struct Case {
+        Change change;
+        // The messages both list boxes get; empty: a refill with the model's strings.
+        Strings expected;
+    };
+    const Case cases[] = {
+        {{"append", [](UI_StringViewModel& m) { m.Add("Zurich"); }}, {"insert 5 Zurich"}},
+        {{"insert at the front", [](UI_StringViewModel& m) { m.Insert("Amsterdam", -1); }},
+         {"insert 0 Amsterdam"}},
+        {{"insert in the middle", [](UI_StringViewModel& m) { m.Insert("Bonn", 1); }},
+         {"insert 2 Bonn"}},
+        {{"insert in order", [](UI_StringViewModel& m) { m.InsertInOrder("Dallas"); }},
+         {"insert 1 Dallas"}},
+        {{"remove the first", [](UI_StringViewModel& m) { m.RemoveFirst(); }}, {"delete 0"}},
+        {{"remove one in the middle", [](UI_StringViewModel& m) { m.Remove(2); }}, {"delete 2"}},
+        {{"remove the last", [](UI_StringViewModel& m) { m.RemoveLast(); }}, {"delete 4"}},
+        {{"modify one", [](UI_StringViewModel& m) { m[3] = "Berlin"; }}, {"set 3 Berlin"}},
+        {{"sort", [](UI_StringViewModel& m) { m.Sort(); }}, {}},
+        {{"make empty", [](UI_StringViewModel& m) { m.Clear(); }}, {}},
+        {{"assignment",
+          [](UI_StringViewModel& m) {
+              const char* const two[] = {"Oslo", "Lima"};
+              m = CL_StringSequence(two, 2);
+          }},
+         {}},
+        {{"remove several", [](UI_StringViewModel& m) { m.Remove(CL_IntegerSet(1, 2)); }}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change.name);
+        Build(Cities);
+        StartLogging();
+        c.change.change(*model);
+        const Strings expected = c.expected.empty() ? Refill(ModelStrings()) : c.expected;
+        EXPECT_EQ(logs[0].lines, expected);
+        EXPECT_EQ(logs[1].lines, expected);
+        EXPECT_EQ(Items(left), ModelStrings());
+        EXPECT_EQ(Items(right), ModelStrings());
+        TearDown();
+        SetUp();
+    }
+}
+
+// A client of one view's selection changes the model again while the views are being told of
+// an Append: the view told later has missed a change and must be refilled, not given one row.
+TEST_F(StringViewRowsTest, AViewThatMissedAChangeIsRefilled) {
+    Build(Cities);
+    struct Appender {
+        UI_StringViewModel* model;
+        bool done = false;
+        bool Run() {
+            if (!done) {
+                done = true;
+                model->Add("Nested");
+            }
+            return true;
+        }
+    } appender{model};
+    left->Selection() = 1;
+    right->Selection() = CL_IntegerSet(0, 1);
+    left->Selection().AddClient(CL_Binding0<Appender>(&appender, &Appender::Run));
+    right->Selection().AddClient(CL_Binding0<Appender>(&appender, &Appender::Run));
+    model->Add("Zurich");
+    ASSERT_TRUE(appender.done);
+    EXPECT_EQ(ModelStrings().size(), 7u);
+    EXPECT_EQ(Items(left), ModelStrings());
+    EXPECT_EQ(Items(right), ModelStrings());
+    // The element bindings followed both changes: the nested string is string 6.
+    (*model)[6] = "Changed";
+    EXPECT_EQ(Items(left)[6], "Changed");
+    EXPECT_EQ(Items(right)[6], "Changed");
+    left->Selection().RemoveClient(CL_Binding0<Appender>(&appender, &Appender::Run));
+    right->Selection().RemoveClient(CL_Binding0<Appender>(&appender, &Appender::Run));
+}
+
+// Both views scrolled and with selections before the change; afterwards each looks exactly like
+// a view of the same size made afresh over the same strings, with the selection and the top
+// string the change leaves (only a modified string keeps them).
+TEST_F(StringViewRowsTest, PicturesAfterEachChangeEqualThoseOfViewsFilledAfresh) {
+    struct Case {
+        Change change;
+        bool keepsViewState;
+    };
+    const Case cases[] = {
+        {{"append", [](UI_StringViewModel& m) { m.Add("Appended row"); }}, false},
+        {{"insert at the front", [](UI_StringViewModel& m) { m.Insert("First row", -1); }}, false},
+        {{"remove one", [](UI_StringViewModel& m) { m.Remove(6); }}, false},
+        {{"remove the last", [](UI_StringViewModel& m) { m.RemoveLast(); }}, false},
+        {{"modify one", [](UI_StringViewModel& m) { m[7] = "A much longer row than the rest"; }},
+         true},
+        {{"sort", [](UI_StringViewModel& m) { m.Sort(); }}, false},
+    };
+    std::vector<std::string> texts;
+    std::vector<const char*> rows;
+    for (int i = 0; i < 30; i++)
+        texts.push_back("Row " + std::to_string((i * 7) % 30));
+    for (const std::string& t : texts)
+        rows.push_back(t.c_str());
+    rows.push_back(nullptr);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change.name);
+        Build(rows.data());
+        left->Selection() = 8;
+        CL_IntegerSet some;
+        some.Add(6);
+        some.Add(9);
+        right->Selection() = some;
+        left->SetTopIndex(5);
+        right->SetTopIndex(4);
+        Pump();
+        c.change.change(*model);
+        Pump();
+        if (!c.keepsViewState) {
+            EXPECT_EQ(left->TopIndex(), 0);
+            EXPECT_EQ(right->TopIndex(), 0);
+            EXPECT_EQ(left->Selection().Value(), -1);
+            EXPECT_EQ(right->Selection().Size(), 0);
+        }
+
+        std::vector<const char*> now;
+        for (long i = 0; i < model->Length(); i++)
+            now.push_back((*model)[i].Text());
+        fresh = new UI_StringViewModel(now.data(), static_cast<long>(now.size()));
+        auto* freshLeft = new UI_ExOrStringView(main, fresh, UI_Rectangle(340, 10, 150, 200), 300);
+        auto* freshRight = new UI_OrStringView(main, fresh, UI_Rectangle(510, 10, 150, 200), 301);
+        Pump();
+        freshLeft->Selection() = left->Selection().Value();
+        freshRight->Selection() = right->Selection();
+        freshLeft->SetTopIndex(left->TopIndex());
+        freshRight->SetTopIndex(right->TopIndex());
+        Pump();
+
+        // The changed view holds the focus, so its cursor shows; the fresh one gets it in turn.
+        ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), left->Handle());
+        const auto a = Picture(left);
+        WinSetFocus(HWND_DESKTOP, freshLeft->Handle());
+        Pump();
+        const auto b = Picture(freshLeft);
+        EXPECT_TRUE(a.width == b.width && a.height == b.height && a.pixels == b.pixels);
+        const auto x = Picture(right), y = Picture(freshRight);
+        EXPECT_TRUE(x.width == y.width && x.height == y.height && x.pixels == y.pixels);
+        TearDown();
+        SetUp();
+    }
+}
