@@ -50,6 +50,9 @@ public:
     CL_String InRadix(short radix) const;
 
 private:
+    // The object stream moves a whole integer record in one raw transfer.
+    friend class CL_Stream;
+
     // Adds d with 32-bit wrap-around under the change protocol.
     void Step(int32_t d);
 

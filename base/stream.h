@@ -15,6 +15,7 @@
 #include "base/object.h"
 
 class CL_ByteString;
+class CL_Integer;
 class CL_IntIntMap;
 class CL_String;
 
@@ -95,6 +96,13 @@ private:
 
     // A record's flag and the number after it, in one raw write.
     bool WriteHead(int16_t flag, int32_t v);
+    // An integer record (flag, identifier, the integer's stored form) moves in one raw
+    // transfer: integers are the commonest records, and each transfer is a virtual call.
+    static constexpr long IntegerRecordSize = 14;
+    bool WriteIntegerRecord(const CL_Integer& i);
+    // When b (got bytes) holds a whole integer record, reads it into i, sets ok to the read's
+    // result and answers true; otherwise answers false and changes nothing.
+    bool TakeIntegerRecord(CL_Integer& i, const unsigned char* b, long got, bool& ok);
 
     bool remember = false;
     Maps* maps = nullptr;

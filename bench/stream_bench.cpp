@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/bytarray.h"
@@ -86,6 +87,22 @@ void BM_Std_Memcpy_IntegerRecords(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<long>(from.size()));
 }
 
+// The reference for a growing target: the same 14-byte records appended to a std::string that
+// starts empty. Both pay for fresh memory (the page faults of every larger buffer), which a
+// memcpy into a buffer touched before does not.
+void BM_Std_AppendIntegerRecords(benchmark::State& state) {
+    unsigned char record[IntegerRecordSize];
+    std::memset(record, 5, sizeof record);
+    for (auto _ : state) {
+        std::string bytes;
+        for (long i = 0; i < IntegerRecords; i++)
+            bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+        benchmark::DoNotOptimize(bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * IntegerRecords * IntegerRecordSize);
+}
+
 void BM_Kova_WriteStringSequence(benchmark::State& state) {
     CL_StringSequence q = MakeStrings();
     long stored = 0;
@@ -144,6 +161,7 @@ BENCHMARK(BM_Kova_WriteIntegerRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kova_WriteIntegerRecordsPresized)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kova_ReadIntegerRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Std_Memcpy_IntegerRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Std_AppendIntegerRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kova_WriteStringSequence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kova_ReadStringSequence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Std_Memcpy_StringSequence)->Unit(benchmark::kMillisecond);
@@ -151,6 +169,7 @@ BENCHMARK(BM_Std_Memcpy_StringSequence)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     return RunWithRatios(argc, argv,
                          {{"BM_Kova_WriteIntegerRecords", "BM_Std_Memcpy_IntegerRecords"},
+                          {"BM_Kova_WriteIntegerRecords", "BM_Std_AppendIntegerRecords"},
                           {"BM_Kova_WriteIntegerRecordsPresized", "BM_Std_Memcpy_IntegerRecords"},
                           {"BM_Kova_ReadIntegerRecords", "BM_Std_Memcpy_IntegerRecords"},
                           {"BM_Kova_WriteStringSequence", "BM_Std_Memcpy_StringSequence"},
