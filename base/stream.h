@@ -109,6 +109,43 @@ private:
     int depth = 0;
 };
 
+// Gathers the many small parts of a stored form (the elements of a sequence) into runs of up to
+// Capacity bytes, so that each run costs one raw write instead of each part. The bytes reach
+// the stream in order; after a failed write nothing more is written.
+class CL_StreamWriteRun {
+public:
+    static constexpr long Capacity = 8192;
+
+    explicit CL_StreamWriteRun(CL_Stream& s) : stream(s) {}
+    CL_StreamWriteRun(const CL_StreamWriteRun&) = delete;
+    CL_StreamWriteRun& operator=(const CL_StreamWriteRun&) = delete;
+
+    // Room for n bytes (n <= Capacity) at the end of the run, writing the run out first when
+    // they do not fit; null once a write has failed.
+    unsigned char* Room(long n) {
+        if (used + n > Capacity && !Flush())
+            return nullptr;
+        unsigned char* p = run + used;
+        used += n;
+        return p;
+    }
+    // Writes the run out; false if this or an earlier write failed.
+    bool Flush() {
+        if (failed)
+            return false;
+        if (used > 0 && !stream.Write(run, used))
+            failed = true;
+        used = 0;
+        return !failed;
+    }
+
+private:
+    CL_Stream& stream;
+    long used = 0;
+    bool failed = false;
+    unsigned char run[Capacity];
+};
+
 // A stream over a byte string in memory. The byte string must outlive the stream.
 class CL_ByteStream : public CL_Stream {
 public:

@@ -1,7 +1,7 @@
-// The object stream against memcpy of the same number of bytes: 1M CL_Integer object records
-// and a CL_StringSequence of 100k strings, written to and read back from a CL_ByteStream.
-// Each figure reports bytes per second; the ratio to BM_Std_Memcpy_*, printed at the
-// end, is the result.
+// The object stream against memcpy of the same number of bytes: 1M CL_Integer object records,
+// a CL_IntegerSequence of 1M integers and a CL_StringSequence of 100k strings, written to and read
+// back from a CL_ByteStream. Each figure reports bytes per second; the ratio to BM_Std_Memcpy_*,
+// printed at the end, is the result.
 
 #include <benchmark/benchmark.h>
 
@@ -103,6 +103,58 @@ void BM_Std_AppendIntegerRecords(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * IntegerRecords * IntegerRecordSize);
 }
 
+CL_IntegerSequence MakeIntegers() {
+    CL_IntegerSequence q;
+    for (long i = 0; i < IntegerRecords; i++)
+        q.Add(i * 7919 % IntegerRecords);
+    return q;
+}
+
+// A sequence of 1M integers (4 bytes each after its 8-byte head) into a presized byte string,
+// and back.
+void BM_Kova_WriteIntegerSequence(benchmark::State& state) {
+    CL_IntegerSequence q = MakeIntegers();
+    CL_ByteString bytes(8 + 4 * IntegerRecords);
+    for (auto _ : state) {
+        CL_ByteStream s(bytes);
+        if (!q.WriteTo(s)) {
+            state.SkipWithError("CL_IntegerSequence::WriteTo failed");
+            break;
+        }
+        benchmark::DoNotOptimize(bytes.Data());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.Size());
+}
+
+void BM_Kova_ReadIntegerSequence(benchmark::State& state) {
+    CL_IntegerSequence q = MakeIntegers();
+    CL_ByteString bytes;
+    {
+        CL_ByteStream s(bytes);
+        q.WriteTo(s);
+    }
+    CL_IntegerSequence target;
+    for (auto _ : state) {
+        CL_ByteStream s(static_cast<const CL_ByteString&>(bytes));
+        if (!target.ReadFrom(s) || target.Length() != IntegerRecords) {
+            state.SkipWithError("CL_IntegerSequence::ReadFrom failed");
+            break;
+        }
+        benchmark::DoNotOptimize(target.Length());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.Size());
+}
+
+void BM_Std_Memcpy_IntegerSequence(benchmark::State& state) {
+    std::vector<unsigned char> from(8 + 4 * IntegerRecords, 1), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(from.size()));
+}
+
 void BM_Kova_WriteStringSequence(benchmark::State& state) {
     CL_StringSequence q = MakeStrings();
     long stored = 0;
@@ -162,6 +214,9 @@ BENCHMARK(BM_Kova_WriteIntegerRecordsPresized)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kova_ReadIntegerRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Std_Memcpy_IntegerRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Std_AppendIntegerRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kova_WriteIntegerSequence)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kova_ReadIntegerSequence)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Std_Memcpy_IntegerSequence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kova_WriteStringSequence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kova_ReadStringSequence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Std_Memcpy_StringSequence)->Unit(benchmark::kMillisecond);
@@ -172,6 +227,8 @@ int main(int argc, char** argv) {
                           {"BM_Kova_WriteIntegerRecords", "BM_Std_AppendIntegerRecords"},
                           {"BM_Kova_WriteIntegerRecordsPresized", "BM_Std_Memcpy_IntegerRecords"},
                           {"BM_Kova_ReadIntegerRecords", "BM_Std_Memcpy_IntegerRecords"},
+                          {"BM_Kova_WriteIntegerSequence", "BM_Std_Memcpy_IntegerSequence"},
+                          {"BM_Kova_ReadIntegerSequence", "BM_Std_Memcpy_IntegerSequence"},
                           {"BM_Kova_WriteStringSequence", "BM_Std_Memcpy_StringSequence"},
                           {"BM_Kova_ReadStringSequence", "BM_Std_Memcpy_StringSequence"}});
 }
