@@ -51,7 +51,10 @@ public:
     CL_String InRadix(short radix) const;
 
 private:
-    /// Adds d with 32-bit wrap-around under the change protocol.
+    // The object stream moves a whole integer record in one raw transfer.
+    friend class CL_Stream;
+
+    // Adds d with 32-bit wrap-around under the change protocol.
     void Step(int32_t d);
 
     int32_t value = 0;

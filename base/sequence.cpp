@@ -1,6 +1,7 @@
 #include "base/sequence.h"
 
 #include <cstdlib>
+#include <typeinfo>
 
 #include "base/string.h"
 
@@ -244,6 +245,14 @@ long CL_StringSequence::ClassId() const {
     return 25;
 }
 
+bool CL_StringSequence::ReadFrom(CL_Stream& s) {
+    return ReadStoredForm(s, typeid(*this) == typeid(CL_StringSequence));
+}
+
+bool CL_StringSequence::WriteTo(CL_Stream& s) const {
+    return WriteStoredForm(s, typeid(*this) == typeid(CL_StringSequence));
+}
+
 CL_IntegerSequence::CL_IntegerSequence(long n) : CL_Sequence<long>(n) {}
 
 CL_IntegerSequence::CL_IntegerSequence(const long* data, short n) {
@@ -272,6 +281,14 @@ long CL_IntegerSequence::ClassId() const {
 
 CL_Object* CL_IntegerSequence::Clone() const {
     return new (std::nothrow) CL_IntegerSequence(*this);
+}
+
+bool CL_IntegerSequence::ReadFrom(CL_Stream& s) {
+    return ReadStoredForm(s, typeid(*this) == typeid(CL_IntegerSequence));
+}
+
+bool CL_IntegerSequence::WriteTo(CL_Stream& s) const {
+    return WriteStoredForm(s, typeid(*this) == typeid(CL_IntegerSequence));
 }
 
 CL_ObjectSequence::CL_ObjectSequence(long n, CL_ObjectBuilder* b)

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "base/object.h"
@@ -319,6 +320,15 @@ public:
     static T& DummyElement();
 
 protected:
+    // The stored form. With plain set, the class stores its elements by the element rules
+    // (it overrides neither ReadElement nor WriteElement), so integers and strings move in
+    // runs of many elements per raw transfer instead of one element call each.
+    bool WriteStoredForm(CL_Stream& s, bool plain) const;
+    bool ReadStoredForm(CL_Stream& s, bool plain);
+    // The runs: the elements written, or the number of elements read.
+    bool WriteElementRuns(CL_Stream& s) const;
+    long ReadIntegerRuns(CL_Stream& s);
+
     Slot& SlotAt(long i) { return storage->template At<Slot>(i); }
     const Slot& SlotAt(long i) const { return storage->template At<Slot>(i); }
     T& Item(long i) { return Rules::Ref(SlotAt(i)); }
@@ -410,6 +420,8 @@ public:
 
     const char* ClassName() const override;
     long ClassId() const override;
+    bool ReadFrom(CL_Stream& s) override;
+    bool WriteTo(CL_Stream& s) const override;
 };
 
 /// 32-bit integers.
@@ -428,6 +440,8 @@ public:
     const char* ClassName() const override;
     long ClassId() const override;
     CL_Object* Clone() const override;
+    bool ReadFrom(CL_Stream& s) override;
+    bool WriteTo(CL_Stream& s) const override;
 };
 
 /// Pointers to objects, not owned (DestroyContents deletes them on request).
@@ -519,6 +533,10 @@ template <class T> long CL_Sequence<T>::StorableSize() const {
 }
 
 template <class T> bool CL_Sequence<T>::ReadFrom(CL_Stream& s) {
+    return ReadStoredForm(s, typeid(*this) == typeid(CL_Sequence));
+}
+
+template <class T> bool CL_Sequence<T>::ReadStoredForm(CL_Stream& s, bool plain) {
     if (storage == nullptr || !ApproveChange() || !ReadAndCheckClassId(s))
         return false;
     int32_t m;
@@ -544,12 +562,19 @@ template <class T> bool CL_Sequence<T>::ReadFrom(CL_Stream& s) {
         count = m;
         storage->Resize(m);
     }
-    /// The elements already there are read into in place, which spares an allocation each.
+    // The elements already there are read into in place, which spares an allocation each.
+    bool runs = false;
+    if constexpr (std::is_scalar_v<T> && !std::is_pointer_v<T>)
+        runs = plain;
     long i = 0;
-    while (i < count && ReadElement(s, i))
-        i++;
+    if (runs) {
+        i = ReadIntegerRuns(s);
+    } else {
+        while (i < count && ReadElement(s, i))
+            i++;
+    }
     bool ok = i == count;
-    /// A failed read leaves the elements read so far followed by default elements.
+    // A failed read leaves the elements read so far followed by default elements.
     for (; i < count; i++)
         Item(i) = T();
     NotifyClients();
@@ -557,7 +582,17 @@ template <class T> bool CL_Sequence<T>::ReadFrom(CL_Stream& s) {
 }
 
 template <class T> bool CL_Sequence<T>::WriteTo(CL_Stream& s) const {
-    if (storage == nullptr || !s.WriteInt32(static_cast<int32_t>(ClassId())) ||
+    return WriteStoredForm(s, typeid(*this) == typeid(CL_Sequence));
+}
+
+template <class T> bool CL_Sequence<T>::WriteStoredForm(CL_Stream& s, bool plain) const {
+    if (storage == nullptr)
+        return false;
+    if constexpr ((std::is_scalar_v<T> && !std::is_pointer_v<T>) || std::is_same_v<T, CL_String>) {
+        if (plain)
+            return WriteElementRuns(s);
+    }
+    if (!s.WriteInt32(static_cast<int32_t>(ClassId())) ||
         !s.WriteInt32(static_cast<int32_t>(count)))
         return false;
     for (long i = 0; i < count; i++) {
@@ -565,6 +600,57 @@ template <class T> bool CL_Sequence<T>::WriteTo(CL_Stream& s) const {
             return false;
     }
     return true;
+}
+
+template <class T> bool CL_Sequence<T>::WriteElementRuns(CL_Stream& s) const {
+    CL_StreamWriteRun run(s);
+    unsigned char* head = run.Room(8);
+    CL_Stream::PutInt32(head, static_cast<int32_t>(ClassId()));
+    CL_Stream::PutInt32(head + 4, static_cast<int32_t>(count));
+    for (long i = 0; i < count; i++) {
+        const T& v = Item(i);
+        if constexpr (std::is_same_v<T, CL_String>) {
+            // A string's own stored form: identifier, byte count, the text and its NUL.
+            const long n = v.Length() + 1;
+            if (8 + n > CL_StreamWriteRun::Capacity) {
+                if (!run.Flush() || !v.WriteTo(s))
+                    return false;
+                continue;
+            }
+            unsigned char* p = run.Room(8 + n);
+            if (p == nullptr)
+                return false;
+            CL_Stream::PutInt32(p, static_cast<int32_t>(v.CL_String::ClassId()));
+            CL_Stream::PutInt32(p + 4, static_cast<int32_t>(n));
+            std::memcpy(p + 8, v.Text(), static_cast<size_t>(n));
+        } else if constexpr (std::is_scalar_v<T> && !std::is_pointer_v<T>) {
+            unsigned char* p = run.Room(4);
+            if (p == nullptr)
+                return false;
+            CL_Stream::PutInt32(p, static_cast<int32_t>(v));
+        } else {
+            return false; // only integers and strings move in runs
+        }
+    }
+    return run.Flush();
+}
+
+template <class T> long CL_Sequence<T>::ReadIntegerRuns(CL_Stream& s) {
+    // A short read leaves the stream where reading number by number would have: after every
+    // byte there was.
+    long i = 0;
+    if constexpr (std::is_scalar_v<T> && !std::is_pointer_v<T>) {
+        unsigned char run[4096];
+        while (i < count) {
+            const long want = std::min(count - i, static_cast<long>(sizeof run / 4)) * 4;
+            const long got = s.Read(run, want);
+            for (long k = 0; k + 4 <= got; k += 4)
+                Item(i++) = static_cast<T>(CL_Stream::GetInt32(run + k));
+            if (got != want)
+                break;
+        }
+    }
+    return i;
 }
 
 template <class T> T& CL_Sequence<T>::operator[](long i) {

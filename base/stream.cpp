@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "base/bitset.h"
 #include "base/bytarray.h"
@@ -140,6 +141,8 @@ bool CL_Stream::Write(const CL_Object& o) {
         if (k >= 0)
             return WriteHead(FlagReference, static_cast<int32_t>(k));
     }
+    if (!remember && typeid(o) == typeid(CL_Integer))
+        return WriteIntegerRecord(static_cast<const CL_Integer&>(o));
     if (!WriteHead(FlagObject, static_cast<int32_t>(o.ClassId())))
         return false;
     if (remember) {
@@ -202,9 +205,18 @@ bool CL_Stream::Read(CL_Object*& p) {
 }
 
 bool CL_Stream::Read(CL_Object& o) {
-    // The flag and the class identifier in one read.
-    unsigned char b[6];
-    const long got = Read(b, 6);
+    // The flag and the class identifier in one read; a whole record when it is an integer's.
+    unsigned char b[IntegerRecordSize];
+    const bool integer = typeid(o) == typeid(CL_Integer);
+    long got = Read(b, integer ? IntegerRecordSize : 6);
+    if (integer && got > 6) {
+        bool ok = false;
+        if (TakeIntegerRecord(static_cast<CL_Integer&>(o), b, got, ok))
+            return ok;
+        // Anything else goes the general way, from just after the flag and identifier.
+        SeekRelative(6 - got);
+        got = 6;
+    }
     if (got < 2)
         return false;
     const int16_t flag = GetInt16(b);
@@ -225,6 +237,32 @@ bool CL_Stream::Read(CL_Object& o) {
     }
     ReportWarning("CL_Stream::Read: invalid flag: %d", flag);
     return false;
+}
+
+bool CL_Stream::WriteIntegerRecord(const CL_Integer& i) {
+    unsigned char b[IntegerRecordSize];
+    const auto id = static_cast<int32_t>(i.CL_Integer::ClassId());
+    PutInt16(b, FlagObject);
+    PutInt32(b + 2, id);
+    PutInt32(b + 6, id);
+    PutInt32(b + 10, i.value);
+    return Write(b, IntegerRecordSize);
+}
+
+bool CL_Stream::TakeIntegerRecord(CL_Integer& i, const unsigned char* b, long got, bool& ok) {
+    if (got != IntegerRecordSize || GetInt16(b) != FlagObject || depth >= MaxNesting ||
+        GetInt32(b + 6) != static_cast<int32_t>(i.CL_Integer::ClassId()))
+        return false;
+    // The change protocol as in CL_Integer::ReadFrom, whose refusal leaves the stream after the
+    // record's flag and identifier.
+    ok = i.ApproveChange();
+    if (!ok) {
+        SeekRelative(6 - got);
+        return true;
+    }
+    i.value = GetInt32(b + 10);
+    i.NotifyClients();
+    return true;
 }
 
 bool CL_Stream::WriteHead(int16_t flag, int32_t v) {

@@ -15,6 +15,7 @@
 #include "base/object.h"
 
 class CL_ByteString;
+class CL_Integer;
 class CL_IntIntMap;
 class CL_String;
 
@@ -95,10 +96,54 @@ private:
 
     // A record's flag and the number after it, in one raw write.
     bool WriteHead(int16_t flag, int32_t v);
+    // An integer record (flag, identifier, the integer's stored form) moves in one raw
+    // transfer: integers are the commonest records, and each transfer is a virtual call.
+    static constexpr long IntegerRecordSize = 14;
+    bool WriteIntegerRecord(const CL_Integer& i);
+    // When b (got bytes) holds a whole integer record, reads it into i, sets ok to the read's
+    // result and answers true; otherwise answers false and changes nothing.
+    bool TakeIntegerRecord(CL_Integer& i, const unsigned char* b, long got, bool& ok);
 
     bool remember = false;
     Maps* maps = nullptr;
     int depth = 0;
+};
+
+// Gathers the many small parts of a stored form (the elements of a sequence) into runs of up to
+// Capacity bytes, so that each run costs one raw write instead of each part. The bytes reach
+// the stream in order; after a failed write nothing more is written.
+class CL_StreamWriteRun {
+public:
+    static constexpr long Capacity = 8192;
+
+    explicit CL_StreamWriteRun(CL_Stream& s) : stream(s) {}
+    CL_StreamWriteRun(const CL_StreamWriteRun&) = delete;
+    CL_StreamWriteRun& operator=(const CL_StreamWriteRun&) = delete;
+
+    // Room for n bytes (n <= Capacity) at the end of the run, writing the run out first when
+    // they do not fit; null once a write has failed.
+    unsigned char* Room(long n) {
+        if (used + n > Capacity && !Flush())
+            return nullptr;
+        unsigned char* p = run + used;
+        used += n;
+        return p;
+    }
+    // Writes the run out; false if this or an earlier write failed.
+    bool Flush() {
+        if (failed)
+            return false;
+        if (used > 0 && !stream.Write(run, used))
+            failed = true;
+        used = 0;
+        return !failed;
+    }
+
+private:
+    CL_Stream& stream;
+    long used = 0;
+    bool failed = false;
+    unsigned char run[Capacity];
 };
 
 // A stream over a byte string in memory. The byte string must outlive the stream.

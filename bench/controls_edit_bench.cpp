@@ -1,11 +1,14 @@
-// Typing into the editors: the cost of one typed character in a multi-line editor that already
-// holds a text of the given size (each key stores the text and lays its lines out again), next to
-// inserting one character into a std::string of that size.
+// Typing into the editors: the cost of one typed character (and its erasure) in a multi-line
+// editor that already holds a text of 10 KB, 100 KB or 1 MB, next to inserting and erasing one
+// character in a std::string of that size. A keystroke lays out only its own paragraph, so the
+// editor's figure stays flat while the string's grows with the bytes it moves.
 
 #include "platform/pm.h"
 #include "platform/testing.h"
 
 #include <benchmark/benchmark.h>
+
+#include "ratio.h"
 
 #include <string>
 
@@ -59,12 +62,12 @@ void TypeInto(benchmark::State& state, CLASS cls, ULONG style) {
 void BM_Kova_MleTypeAndErase(benchmark::State& state) {
     TypeInto(state, WC_MLE, MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL);
 }
-BENCHMARK(BM_Kova_MleTypeAndErase)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_Kova_MleTypeAndErase)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void BM_Kova_MleWrappedTypeAndErase(benchmark::State& state) {
     TypeInto(state, WC_MLE, MLS_WORDWRAP | MLS_BORDER | MLS_VSCROLL);
 }
-BENCHMARK(BM_Kova_MleWrappedTypeAndErase)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_Kova_MleWrappedTypeAndErase)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void BM_Std_StringInsertAndErase(benchmark::State& state) {
     std::string text = Lines(static_cast<size_t>(state.range(0)));
@@ -76,8 +79,12 @@ void BM_Std_StringInsertAndErase(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 2);
 }
-BENCHMARK(BM_Std_StringInsertAndErase)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_Std_StringInsertAndErase)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunWithRatios(argc, argv,
+                         {{"BM_Kova_MleTypeAndErase", "BM_Std_StringInsertAndErase"},
+                          {"BM_Kova_MleWrappedTypeAndErase", "BM_Std_StringInsertAndErase"}});
+}

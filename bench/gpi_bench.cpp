@@ -1,10 +1,12 @@
-// The rasterizer: solid fills against memset of the same bytes, lines and arcs through a
+// The rasterizer: solid fills against memset of the same bytes (box fills also against memset
+// of the same rows at the window's stride), lines and arcs through a
 // presentation space against a bare pixel loop drawing the same pixels without clipping, mixes
 // or attributes.
 
 #include "platform/gpi/raster.h"
 #include "platform/pm.h"
 #include "platform/testing.h"
+#include "ratio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +82,24 @@ void BM_Std_Memset(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * side * side * 4);
 }
 BENCHMARK(BM_Std_Memset)->Arg(64)->Arg(256)->Arg(768);
+
+// The fair reference for GpiBoxFill: the same rows of the same place in a buffer of the
+// window's size, one memset per row at the window's stride.
+void BM_Std_MemsetRows(benchmark::State& state) {
+    const LONG side = static_cast<LONG>(state.range(0));
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth * kHeight));
+    int value = 0;
+    for (auto _ : state) {
+        ++value;
+        // The box's rows: the window's bottom rows, row 0 of the buffer at the top.
+        for (LONG y = kHeight - side; y < kHeight; ++y)
+            std::memset(pixels.data() + static_cast<size_t>(y * kWidth), value & 0xFF,
+                        static_cast<size_t>(side) * 4);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetBytesProcessed(state.iterations() * side * side * 4);
+}
+BENCHMARK(BM_Std_MemsetRows)->Arg(64)->Arg(256)->Arg(768);
 
 // ---- Lines ------------------------------------------------------------------------------------
 
@@ -203,4 +223,12 @@ BENCHMARK(BM_Std_PlotCircle)->Arg(10)->Arg(100);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunWithRatios(argc, argv,
+                         {{"BM_Kova_FillRect", "BM_Std_Memset"},
+                          {"BM_Kova_GpiBoxFill", "BM_Std_Memset"},
+                          {"BM_Kova_GpiBoxFill", "BM_Std_MemsetRows"},
+                          {"BM_Kova_GpiLine", "BM_Std_PlotLine"},
+                          {"BM_Kova_GpiFullCircle", "BM_Std_PlotCircle"},
+                          {"BM_Kova_GpiPartialArc", "BM_Std_PlotCircle"}});
+}

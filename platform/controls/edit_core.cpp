@@ -18,6 +18,7 @@ int CharClass(unsigned char c) {
 }
 
 void EditText::Assign(std::string text) {
+    last_ = Change{0, text_.size(), text.size()};
     text_ = std::move(text);
     anchor_ = cursor_ = text_.size();
     canUndo_ = false;
@@ -34,11 +35,15 @@ void EditText::MoveTo(size_t pos, bool extend) {
         anchor_ = cursor_;
 }
 
-void EditText::Remember() {
-    undoText_ = text_;
+void EditText::Edit(size_t at, size_t n, std::string_view s) {
+    undoAt_ = at;
+    undoRemoved_.assign(text_, at, n);
+    undoInserted_ = s.size();
     undoAnchor_ = anchor_;
     undoCursor_ = cursor_;
     canUndo_ = true;
+    text_.replace(at, n, s);
+    last_ = Change{at, n, s.size()};
 }
 
 bool EditText::Replace(std::string_view s) {
@@ -49,8 +54,7 @@ bool EditText::Replace(std::string_view s) {
         room = kept >= limit_ ? 0 : std::min(room, limit_ - kept);
     if (room == 0 && lo == hi)
         return s.empty();
-    Remember();
-    text_.replace(lo, hi - lo, s.substr(0, room));
+    Edit(lo, hi - lo, s.substr(0, room));
     anchor_ = cursor_ = lo + room;
     return room == s.size();
 }
@@ -58,8 +62,7 @@ bool EditText::Replace(std::string_view s) {
 bool EditText::Type(char c, bool overwrite, std::string_view keep) {
     if (overwrite && !HasSelection() && cursor_ < text_.size() &&
         keep.find(text_[cursor_]) == std::string_view::npos) {
-        Remember();
-        text_[cursor_] = c;
+        Edit(cursor_, 1, std::string_view(&c, 1));
         anchor_ = ++cursor_;
         return true;
     }
@@ -77,8 +80,7 @@ bool EditText::DeleteBack() {
         return DeleteSelection();
     if (cursor_ == 0)
         return false;
-    Remember();
-    text_.erase(cursor_ - 1, 1);
+    Edit(cursor_ - 1, 1, {});
     anchor_ = --cursor_;
     return true;
 }
@@ -88,15 +90,19 @@ bool EditText::DeleteForward() {
         return DeleteSelection();
     if (cursor_ >= text_.size())
         return false;
-    Remember();
-    text_.erase(cursor_, 1);
+    Edit(cursor_, 1, {});
     return true;
 }
 
 bool EditText::Undo() {
     if (!canUndo_)
         return false;
-    std::swap(text_, undoText_);
+    // The inverse edit becomes the new undo: undoing twice restores the edit.
+    std::string back = text_.substr(undoAt_, undoInserted_);
+    text_.replace(undoAt_, undoInserted_, undoRemoved_);
+    last_ = Change{undoAt_, undoInserted_, undoRemoved_.size()};
+    undoInserted_ = undoRemoved_.size();
+    undoRemoved_ = std::move(back);
     std::swap(anchor_, undoAnchor_);
     std::swap(cursor_, undoCursor_);
     anchor_ = Clamp(anchor_);

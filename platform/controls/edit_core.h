@@ -53,6 +53,15 @@ public:
     // One level of undo: Undo swaps the text and selection with those before the last edit.
     bool Undo();
 
+    // Where the text changed last (Assign aside): at `at`, `removed` bytes made way for
+    // `inserted`. The editors re-measure only there.
+    struct Change {
+        size_t at = 0;
+        size_t removed = 0;
+        size_t inserted = 0;
+    };
+    const Change& LastChange() const { return last_; }
+
     // Word boundaries: the start of the previous word, the start of the next one, and the word
     // (or run of blanks or punctuation) that contains pos.
     size_t WordLeft(size_t pos) const;
@@ -60,7 +69,9 @@ public:
     std::pair<size_t, size_t> WordAt(size_t pos) const;
 
 private:
-    void Remember();
+    // Keeps what undoes replacing n bytes at `at` (the bytes themselves and the selection),
+    // then replaces them with s: an edit costs its own size, not the text's.
+    void Edit(size_t at, size_t n, std::string_view s);
     size_t Clamp(size_t pos) const { return pos < text_.size() ? pos : text_.size(); }
 
     std::string text_;
@@ -68,9 +79,13 @@ private:
     size_t cursor_ = 0;
     size_t limit_ = kNoLimit;
     bool canUndo_ = false;
-    std::string undoText_;
+    // Undo puts undoRemoved_ back in place of the undoInserted_ bytes at undoAt_.
+    size_t undoAt_ = 0;
+    std::string undoRemoved_;
+    size_t undoInserted_ = 0;
     size_t undoAnchor_ = 0;
     size_t undoCursor_ = 0;
+    Change last_;
 };
 
 // Character class for word movement: 0 blank (spaces, tabs, line ends), 1 word, 2 punctuation.

@@ -7,6 +7,7 @@
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_core.h"
 #include "platform/core/classes.h"
+#include "platform/core/wm.h"
 
 #include <algorithm>
 #include <map>
@@ -31,11 +32,15 @@ struct Mle {
     FontMeasure font;
     Caret caret;
     std::vector<size_t> lines; // start of each display line
-    LONG layoutWidth = -1;     // the width the lines were wrapped at (-1: not laid out)
-    LONG widest = 0;           // widest display line, pixels
-    LONG top = 0;              // first visible display line
-    LONG hscroll = 0;          // pixels scrolled off the left edge
-    LONG goalX = -1;           // preferred x for Up and Down (-1: the cursor's)
+    std::vector<LONG> widths;  // width of each display line, pixels
+    // How many display lines have each width: the widest stays known when one paragraph is
+    // laid out again.
+    std::map<LONG, size_t> widthCounts;
+    LONG layoutWidth = -1; // the width the lines were wrapped at (-1: not laid out)
+    LONG widest = 0;       // widest display line, pixels
+    LONG top = 0;          // first visible display line
+    LONG hscroll = 0;      // pixels scrolled off the left edge
+    LONG goalX = -1;       // preferred x for Up and Down (-1: the cursor's)
     bool overwrite = false;
     bool storing = false;
     bool tracking = false;
@@ -173,17 +178,12 @@ size_t PosAtX(const Mle& m, LONG line, LONG x) {
     return end;
 }
 
-void Relayout(HWND hwnd, Mle& m) {
-    UpdateFontMeasure(hwnd, m.font);
-    const Geometry g = Layout(hwnd);
-    const bool wrap = Wraps(hwnd);
-    const LONG width = g.text.xRight - g.text.xLeft;
-    const std::string& t = m.edit.Text();
-    m.lines.clear();
-    m.widest = 0;
-    size_t start = 0;
+// Lays out the paragraph that starts at `start` (a line start): appends the start and width of
+// each display line. Answers where the next paragraph starts, or npos after the last one.
+size_t LayParagraph(const Mle& m, const std::string& t, size_t start, bool wrap, LONG width,
+                    std::vector<size_t>& starts, std::vector<LONG>& widths) {
     while (true) {
-        m.lines.push_back(start);
+        starts.push_back(start);
         LONG x = 0;
         size_t i = start, lastBreak = std::string::npos;
         LONG breakWidth = 0;
@@ -204,16 +204,85 @@ void Relayout(HWND hwnd, Mle& m) {
                 breakWidth = x;
             }
         }
-        m.widest = std::max(m.widest, x);
-        if (i < t.size() && t[i] == '\n') {
-            start = i + 1;
-            continue;
-        }
+        widths.push_back(x);
+        if (i < t.size() && t[i] == '\n')
+            return i + 1;
         if (i >= t.size())
-            break;
+            return std::string::npos;
         start = i; // wrapped
     }
+}
+
+void CountWidths(Mle& m, size_t from, size_t to, long step) {
+    for (size_t i = from; i < to; ++i) {
+        size_t& n = m.widthCounts[m.widths[i]];
+        n += step;
+        if (n == 0)
+            m.widthCounts.erase(m.widths[i]);
+    }
+    m.widest = m.widthCounts.empty() ? 0 : std::max<LONG>(0, m.widthCounts.rbegin()->first);
+}
+
+void Relayout(HWND hwnd, Mle& m) {
+    UpdateFontMeasure(hwnd, m.font);
+    const Geometry g = Layout(hwnd);
+    const bool wrap = Wraps(hwnd);
+    const LONG width = g.text.xRight - g.text.xLeft;
+    const std::string& t = m.edit.Text();
+    m.lines.clear();
+    m.widths.clear();
+    m.widthCounts.clear();
+    size_t start = 0;
+    while (start != std::string::npos)
+        start = LayParagraph(m, t, start, wrap, width, m.lines, m.widths);
+    CountWidths(m, 0, m.lines.size(), 1);
     m.layoutWidth = wrap ? width : -1;
+}
+
+// After an edit of the text (`c`), lays out again only the paragraphs it touched; the display
+// lines after them move by the size change. The lines must be those of the text before it.
+void RelayoutChange(HWND hwnd, Mle& m, const EditText::Change& c) {
+    const std::string& t = m.edit.Text();
+    // The touched paragraphs: from the line end before the change to the one after it.
+    size_t from = c.at;
+    while (from > 0 && t[from - 1] != '\n')
+        --from;
+    const size_t endNew = std::min(t.find('\n', c.at + c.inserted), t.size());
+    const size_t endOld = endNew - c.inserted + c.removed;
+    const auto first = std::lower_bound(m.lines.begin(), m.lines.end(), from);
+    const auto last = std::upper_bound(first, m.lines.end(), endOld);
+    if (first == m.lines.end() || *first != from) {
+        Relayout(hwnd, m);
+        return;
+    }
+    const Geometry g = Layout(hwnd);
+    const bool wrap = Wraps(hwnd);
+    const LONG width = g.text.xRight - g.text.xLeft;
+    std::vector<size_t> starts;
+    std::vector<LONG> widths;
+    size_t next = from;
+    do
+        next = LayParagraph(m, t, next, wrap, width, starts, widths);
+    while (next != std::string::npos && next <= endNew);
+
+    const size_t a = static_cast<size_t>(first - m.lines.begin());
+    const size_t b = static_cast<size_t>(last - m.lines.begin());
+    CountWidths(m, a, b, -1);
+    for (size_t i = b; i < m.lines.size(); ++i)
+        m.lines[i] = m.lines[i] - c.removed + c.inserted;
+    // Mostly the paragraph keeps its number of lines: overwrite them instead of moving the rest.
+    const auto at = static_cast<std::ptrdiff_t>(a);
+    if (starts.size() == b - a) {
+        std::copy(starts.begin(), starts.end(), m.lines.begin() + at);
+        std::copy(widths.begin(), widths.end(), m.widths.begin() + at);
+    } else {
+        const auto to = static_cast<std::ptrdiff_t>(b);
+        m.lines.erase(m.lines.begin() + at, m.lines.begin() + to);
+        m.lines.insert(m.lines.begin() + at, starts.begin(), starts.end());
+        m.widths.erase(m.widths.begin() + at, m.widths.begin() + to);
+        m.widths.insert(m.widths.begin() + at, widths.begin(), widths.end());
+    }
+    CountWidths(m, a, a + widths.size(), 1);
 }
 
 // Lays the lines out again when the font or the wrapping width changed.
@@ -259,7 +328,39 @@ void Repaint(HWND hwnd) {
     WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
+// Whether the lines were laid out for the current font and width (a keystroke may come after a
+// font change that nothing has laid out for yet).
+bool LayoutCurrent(HWND hwnd, Mle& m) {
+    const std::string key = m.font.key;
+    const bool valid = m.font.valid;
+    UpdateFontMeasure(hwnd, m.font);
+    const Geometry g = Layout(hwnd);
+    const LONG width = Wraps(hwnd) ? g.text.xRight - g.text.xLeft : -1;
+    return valid && key == m.font.key && width == m.layoutWidth && !m.lines.empty();
+}
+
+// The window text follows the last edit in place: a keystroke costs the edit, not a copy of
+// the whole text. Only child windows (no title to show) whose text is the text before the edit.
+bool PatchWindowText(HWND hwnd, const Mle& m) {
+    const EditText::Change& c = m.edit.LastChange();
+    core::Window* w = core::Find(hwnd);
+    if (!w || w->surface || w->frame || w->text.size() + c.inserted != m.edit.Size() + c.removed)
+        return false;
+    w->text.replace(c.at, c.removed, m.edit.Text(), c.at, c.inserted);
+    return true;
+}
+
 void Store(HWND hwnd, Mle& m) {
+    if (PatchWindowText(hwnd, m)) {
+        if (LayoutCurrent(hwnd, m))
+            RelayoutChange(hwnd, m, m.edit.LastChange());
+        else
+            Relayout(hwnd, m);
+        m.goalX = -1;
+        ScrollToCursor(hwnd, m);
+        Repaint(hwnd);
+        return;
+    }
     m.storing = true;
     WinSetWindowText(hwnd, m.edit.Text().c_str());
     if (Mle* again = Lookup(hwnd)) {

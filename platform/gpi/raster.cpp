@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <numbers>
 
 namespace kova::pm {
@@ -47,9 +48,19 @@ inline uint32_t Combine(const MixMasks& m, uint32_t s, uint32_t d) {
            kRgbMask;
 }
 
+// A run of one colour. The C library's wide-character fill is a tuned 32-bit store loop, where
+// a plain loop (or copying a filled row) reads or stores less widely at the usual optimisation.
+void FillPixels(uint32_t* p, LONG n, uint32_t rgb) {
+    if constexpr (sizeof(wchar_t) == sizeof(uint32_t))
+        std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(rgb),
+                     static_cast<size_t>(n));
+    else
+        std::fill_n(p, n, rgb);
+}
+
 void MixRun(uint32_t* p, LONG n, uint32_t rgb, LONG mix) {
     if (mix == FM_OVERPAINT || mix == FM_DEFAULT) {
-        std::fill_n(p, n, rgb);
+        FillPixels(p, n, rgb);
         return;
     }
     if (mix == FM_LEAVEALONE)
@@ -143,16 +154,8 @@ void FillRect(RasterTarget& target, const RECTL& rect, uint32_t rgb, LONG mix) {
         if (RectEmpty(r))
             continue;
         const LONG n = r.xRight - r.xLeft;
-        const uint32_t* first = RowAt(target.surface, r.yBottom) + r.xLeft;
-        MixRun(RowAt(target.surface, r.yBottom) + r.xLeft, n, rgb, mix);
-        const bool copyRows = (mix == FM_OVERPAINT || mix == FM_DEFAULT) && n >= 16;
-        for (LONG y = r.yBottom + 1; y < r.yTop; ++y) {
-            uint32_t* run = RowAt(target.surface, y) + r.xLeft;
-            if (copyRows)
-                std::memcpy(run, first, static_cast<size_t>(n) * sizeof(uint32_t));
-            else
-                MixRun(run, n, rgb, mix);
-        }
+        for (LONG y = r.yBottom; y < r.yTop; ++y)
+            MixRun(RowAt(target.surface, y) + r.xLeft, n, rgb, mix);
         Grow(target.changed, r.xLeft, r.yBottom, r.xRight, r.yTop);
     }
 }

@@ -780,6 +780,76 @@ TEST(SequenceStoredForm, ObjectSequenceStoresObjectRecords) {
     back.DestroyContents();
 }
 
+// The stored form written number by number, as the documented layout reads.
+void Put32(Bytes& b, long v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int k = 0; k < 4; k++)
+        b.push_back(static_cast<unsigned char>(u >> (8 * k)));
+}
+
+// An integer sequence that stores each element one higher: its own element form is kept.
+class ShiftedSequence : public CL_IntegerSequence {
+public:
+    bool WriteElement(CL_Stream& s, long i) const override {
+        return s.WriteInt32(static_cast<int32_t>(Item(i) + 1));
+    }
+};
+
+TEST(SequenceStoredForm, LongSequencesKeepTheirFormAcrossManyRuns) {
+    // Integers and strings go out (and integers come back) in runs of several kilobytes; counts
+    // and lengths around the run sizes must give the same bytes as one element at a time.
+    for (long n : {0L, 1L, 1023L, 1024L, 1025L, 5000L}) {
+        SCOPED_TRACE(n);
+        CL_IntegerSequence integers;
+        Bytes expected;
+        Put32(expected, 23);
+        Put32(expected, n);
+        for (long i = 0; i < n; i++) {
+            const long v = static_cast<int32_t>(static_cast<uint32_t>(i) * 2654435761u);
+            integers.Add(v);
+            Put32(expected, v);
+        }
+        ASSERT_EQ(Stored(integers), expected);
+        CL_ByteString bytes(Input(expected));
+        CL_ByteStream in(static_cast<const CL_ByteString&>(bytes));
+        CL_IntegerSequence back(3);
+        ASSERT_TRUE(back.ReadFrom(in));
+        EXPECT_EQ(Values(back), Values(integers));
+        EXPECT_EQ(in.Remaining(), 0);
+    }
+
+    // Short strings by the thousand, and single strings just below, at and above a run.
+    std::vector<std::string> texts;
+    for (long i = 0; i < 3000; i++)
+        texts.push_back(std::string(static_cast<size_t>(i % 41), static_cast<char>('a' + i % 26)));
+    for (size_t length : {8182u, 8183u, 8184u, 20000u})
+        texts.push_back(std::string(length, 'z'));
+    texts.push_back("");
+    CL_StringSequence strings;
+    Bytes expected;
+    Put32(expected, 25);
+    Put32(expected, static_cast<long>(texts.size()));
+    for (const std::string& t : texts) {
+        strings.Add(CL_String(t.c_str()));
+        Put32(expected, 6);
+        Put32(expected, static_cast<long>(t.size() + 1));
+        expected.insert(expected.end(), t.begin(), t.end());
+        expected.push_back(0);
+    }
+    ASSERT_EQ(Stored(strings), expected);
+    CL_ByteString bytes(Input(expected));
+    CL_ByteStream in(static_cast<const CL_ByteString&>(bytes));
+    CL_StringSequence back;
+    ASSERT_TRUE(back.ReadFrom(in));
+    EXPECT_EQ(Strings(back), texts);
+
+    // A class with its own element form keeps it.
+    ShiftedSequence shifted;
+    shifted.Add(1);
+    shifted.Add(-1);
+    EXPECT_EQ(Stored(shifted), (Bytes{23, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 class SequenceBadStoredForm : public ::testing::Test {
 protected:
     // A target of three elements with a client that counts the change protocol.

@@ -241,6 +241,65 @@ TEST(ObjectStream, AFailedReadLeavesTheStreamWhereItsReadsEnded) {
     EXPECT_STREQ(text.Text(), "kept");
 }
 
+namespace {
+
+// An integer whose stored form carries one more number: it must not be written or read as a
+// plain integer record.
+class TaggedInteger : public CL_Integer {
+public:
+    explicit TaggedInteger(long v = 0) : CL_Integer(v) {}
+    bool WriteTo(CL_Stream& s) const override { return CL_Integer::WriteTo(s) && s.WriteInt32(77); }
+    bool ReadFrom(CL_Stream& s) override {
+        int32_t tag = 0;
+        return CL_Integer::ReadFrom(s) && s.ReadInt32(tag) && tag == 77;
+    }
+};
+
+} // namespace
+
+TEST(ObjectStream, IntegerRecordsInOneTransferKeepTheProtocolAndTheStoredForm) {
+    // The stored form of an integer record, byte for byte.
+    CL_ByteString bytes;
+    CL_ByteStream s(bytes);
+    CL_Integer v(-2);
+    ASSERT_TRUE(s.Write(v));
+    EXPECT_EQ(Bytes(bytes), (B{0x4F, 0, 5, 0, 0, 0, 5, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}));
+
+    // A derived class keeps its own stored form both ways.
+    TaggedInteger tagged(9);
+    ASSERT_TRUE(s.Write(tagged));
+    EXPECT_EQ(bytes.Size(), 14 + 18);
+    // An integer record followed by other bytes, read in sequence.
+    ASSERT_TRUE(s.Write(v));
+    s.SeekTo(0);
+    CL_Integer a;
+    TaggedInteger b;
+    CL_Integer c;
+    ASSERT_TRUE(s.Read(static_cast<CL_Object&>(a)));
+    ASSERT_TRUE(s.Read(static_cast<CL_Object&>(b)));
+    ASSERT_TRUE(s.Read(static_cast<CL_Object&>(c)));
+    EXPECT_EQ(a.Value(), -2);
+    EXPECT_EQ(b.Value(), 9);
+    EXPECT_EQ(c.Value(), -2);
+    EXPECT_TRUE(s.Eof());
+
+    // A refused change asks once and leaves the stream after the flag and identifier, as
+    // CL_Integer::ReadFrom does; an approved one asks once and notifies once.
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        s.SeekTo(0);
+        CL_Integer target(3);
+        Watcher w;
+        w.Guard(target, answer);
+        w.Watch(target);
+        EXPECT_EQ(s.Read(static_cast<CL_Object&>(target)), answer);
+        EXPECT_EQ(w.approvals, 1);
+        EXPECT_EQ(w.changes, answer ? 1 : 0);
+        EXPECT_EQ(target.Value(), answer ? -2 : 3);
+        EXPECT_EQ(s.Offset(), answer ? 14 : 6);
+    }
+}
+
 TEST(ObjectStream, StringsOfEveryLengthRoundTripInTheirStoredForm) {
     // Short strings go out in one write, long ones in two; the stored form is the same.
     for (const long length : {0L, 1L, 247L, 248L, 249L, 5000L}) {

@@ -188,6 +188,79 @@ TEST_F(MleTest, EditingKeys) {
     EXPECT_EQ(Text(h), "aXYZ\ncd");
 }
 
+TEST_F(MleTest, EditsDrawLikeTheSameTextLaidOutWhole) {
+    // An edit lays out only the paragraphs it touched and patches the window text in place;
+    // what the editor then shows must equal a fresh editor given the final text, wrapped and
+    // not, for edits that move wrap points, split, join and replace paragraphs, and undo.
+    const char* start = "alpha beta gamma delta epsilon\nsecond line here\n\nfourth zeta eta theta";
+    auto* display = kova::pm::display::ActiveDisplay();
+    const struct {
+        const char* name;
+        LONG anchor, cursor;
+        ULONG vk;
+        const char* typed;
+        ULONG mods;
+        const char* text;
+    } cases[] = {
+        {"typing moves wrap points", 3, 3, 0, "XXXXXXXXX", 0,
+         "alpXXXXXXXXXha beta gamma delta epsilon\nsecond line here\n\nfourth zeta eta theta"},
+        {"enter splits", 11, 11, VK_NEWLINE, nullptr, 0,
+         "alpha beta \ngamma delta epsilon\nsecond line here\n\nfourth zeta eta theta"},
+        {"backspace joins", 31, 31, VK_BACKSPACE, nullptr, 0,
+         "alpha beta gamma delta epsilonsecond line here\n\nfourth zeta eta theta"},
+        {"delete at the end joins the empty line", 47, 47, VK_DELETE, nullptr, 0,
+         "alpha beta gamma delta epsilon\nsecond line here\nfourth zeta eta theta"},
+        {"typing over paragraphs", 5, 52, 0, "Z", 0, "alphaZrth zeta eta theta"},
+        {"pasting lines", 17, 17, 0, "v", PLX_CTRL,
+         "alpha beta gamma one\ntwo words\nthree delta epsilon\nsecond line here\n\nfourth "
+         "zeta eta theta"},
+        {"typing at the very end", 70, 70, 0, " iota kappa lambda", 0,
+         "alpha beta gamma delta epsilon\nsecond line here\n\nfourth zeta eta theta iota kappa "
+         "lambda"},
+    };
+    // The scroll bars show the line count and the widest line.
+    const ULONG style = MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL;
+    for (ULONG wrap : {ULONG(MLS_WORDWRAP), ULONG(0)}) {
+        for (const auto& c : cases) {
+            for (bool undo : {false, true}) {
+                const bool typing = c.typed != nullptr && c.vk == 0 && c.mods == 0;
+                // One level of undo takes back one keystroke: only single edits are undone here.
+                if (undo && typing && std::strlen(c.typed) > 1)
+                    continue;
+                SCOPED_TRACE(std::string(c.name) + (wrap ? ", wrapped" : "") +
+                             (undo ? ", undone" : ""));
+                display->SetClipboardText("one\ntwo words\nthree ");
+                HWND h = Focused(start, style | wrap, 130, 180);
+                SetSel(h, c.anchor, c.cursor);
+                if (typing)
+                    Type(c.typed);
+                else
+                    Key(c.vk, c.typed, c.mods);
+                if (undo)
+                    Key(0, "z", PLX_CTRL);
+                const std::string expected = undo ? start : c.text;
+                EXPECT_EQ(Text(h), expected);
+                // Both scrolled home, as a fresh editor is.
+                Key(VK_HOME, nullptr, PLX_CTRL);
+                WinSetFocus(HWND_DESKTOP, owner);
+                Pump();
+                HWND whole = MakeEditor(WC_MLE, style | wrap, expected.c_str(), 150, 10, 130, 180);
+                const char* font = "10.Courier";
+                WinSetPresParam(whole, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(font) + 1),
+                                font);
+                Pump();
+                kova::pm::display::Picture edited, fresh;
+                ASSERT_TRUE(PlxCaptureWindow(h, &edited));
+                ASSERT_TRUE(PlxCaptureWindow(whole, &fresh));
+                EXPECT_TRUE(edited.pixels == fresh.pixels);
+                WinDestroyWindow(h);
+                WinDestroyWindow(whole);
+                Pump();
+            }
+        }
+    }
+}
+
 TEST_F(MleTest, WordWrapBreaksAtBlanksAndMovesByDisplayLines) {
     // About 12 columns of Courier fit in 100 pixels.
     HWND h = Focused("alpha beta gamma delta", MLS_BORDER | MLS_WORDWRAP, 100, 100);
