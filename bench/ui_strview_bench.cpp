@@ -14,6 +14,7 @@
 
 #include "base/memory.h"
 #include "bench/ratio.h"
+#include "bench/x11_server.h"
 #include "platform/pm.h"
 #include "platform/testing.h"
 #include "ui/application.h"
@@ -26,8 +27,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +39,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -209,76 +207,13 @@ void BM_Kova_Sort(benchmark::State& state) {
 
 std::string gSelf;
 
-// Whether display `num`'s socket is bound by some server.
-bool DisplayTaken(int num) {
-    const std::string n = std::to_string(num);
-    struct stat st {};
-    if (::stat(("/tmp/.X11-unix/X" + n).c_str(), &st) == 0 ||
-        ::stat(("/tmp/.X" + n + "-lock").c_str(), &st) == 0)
-        return true;
-    std::FILE* f = std::fopen("/proc/net/unix", "r");
-    if (!f)
-        return false;
-    const std::string path = "/tmp/.X11-unix/X" + n + "\n";
-    char line[512];
-    bool bound = false;
-    while (!bound && std::fgets(line, sizeof line, f))
-        bound = std::strstr(line, path.c_str()) != nullptr;
-    std::fclose(f);
-    return bound;
-}
-
-// $DISPLAY, or an Xvfb of this program's own (killed when the program ends).
-struct XServer {
-    pid_t pid = -1;
-    std::string name;
-    XServer() {
-        if (const char* given = std::getenv("DISPLAY"); given && *given) {
-            name = given;
-            return;
-        }
-        for (int num = 170; num < 250 && name.empty(); ++num) {
-            if (DisplayTaken(num))
-                continue;
-            const std::string display = ":" + std::to_string(num);
-            pid = ::fork();
-            if (pid == 0) {
-                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-                const int null = ::open("/dev/null", O_RDWR);
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-                ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24",
-                         "-nolisten", "tcp", "-noreset", nullptr);
-                ::_exit(127);
-            }
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(num);
-            for (int i = 0; i < 200; ++i) {
-                int status = 0;
-                if (::waitpid(pid, &status, WNOHANG) == pid) {
-                    pid = -1;
-                    break;
-                }
-                struct stat st {};
-                if (::stat(socket.c_str(), &st) == 0) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                    name = display;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
-    }
-    ~XServer() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-XServer& TheServer() {
-    static XServer server;
-    return server;
+// $DISPLAY, or an Xvfb of this program's own (ended with the program); empty when none runs.
+const std::string& ServerName() {
+    static const std::string given = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    if (!given.empty())
+        return given;
+    static kova_bench::XvfbServer server(170);
+    return server.name;
 }
 
 // Runs argv with DISPLAY set (when `x` is true); answers its standard output, empty on failure.
@@ -288,7 +223,7 @@ std::string RunChild(const std::vector<std::string>& argv, bool x) {
         if (std::strncmp(*e, "DISPLAY=", 8) != 0)
             env.emplace_back(*e);
     if (x)
-        env.push_back("DISPLAY=" + TheServer().name);
+        env.push_back("DISPLAY=" + ServerName());
     std::vector<char*> cargv, cenv;
     for (const std::string& a : argv)
         cargv.push_back(const_cast<char*>(a.c_str()));
@@ -336,7 +271,7 @@ const std::map<std::string, double>& FltkFigures(long n) {
     if (found != runs.end())
         return found->second;
     std::map<std::string, double>& figures = runs[n];
-    if (!HaveFltk() || TheServer().name.empty())
+    if (!HaveFltk() || ServerName().empty())
         return figures;
     std::istringstream lines(RunChild({FltkProgram(), std::to_string(n)}, true));
     std::string name;
@@ -418,7 +353,7 @@ void ReportPeakMemory() {
     std::printf("\npeak resident memory (VmHWM), the window shown with n strings\n");
     for (long n : {100000L, 1000000L}) {
         const long kova = ChildPeakKb({gSelf, "--rss", std::to_string(n)}, false);
-        const long fltk = HaveFltk() && !TheServer().name.empty()
+        const long fltk = HaveFltk() && !ServerName().empty()
                               ? ChildPeakKb({FltkProgram(), "--rss", std::to_string(n)}, true)
                               : -1;
         std::printf("%8ld strings: KOVA %8.1f MB   FLTK %8.1f MB   ratio %6.2fx\n", n,
