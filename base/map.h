@@ -384,7 +384,7 @@ private:
 template <class K, class V> bool CL_Map<K, V>::Add(const K& key, const V& value) {
     if (!ApproveChange())
         return false;
-    /// The pair is made only once the key is known to be new.
+    // The pair is made only once the key is known to be new.
     auto make = [&key, &value] { return new (std::nothrow) Node(key, value); };
     bool stopped = false;
     root = Insert(root, key, true, make, stopped);

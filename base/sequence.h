@@ -516,7 +516,7 @@ template <class T> CL_Object* CL_Sequence<T>::Clone() const {
 template <class T> CL_Sequence<T>& CL_Sequence<T>::operator=(const CL_Object& o) {
     if (!CheckClass(o, "CL_Sequence::op="))
         return *this;
-    /// Every instance reports the same class identifier, so the element type is checked too.
+    // Every instance reports the same class identifier, so the element type is checked too.
     const auto* s = dynamic_cast<const CL_Sequence<T>*>(&o);
     if (s == nullptr) {
         ReportWarning("%s: Invalid class '%s'", "CL_Sequence::op=", o.ClassName());
@@ -543,7 +543,7 @@ template <class T> bool CL_Sequence<T>::ReadStoredForm(CL_Stream& s, bool plain)
     if (!s.ReadInt32(m) || m < 0 || m > CL_SegmentedArray::MaxSlots ||
         m > s.Remaining() / Rules::MinStoredSize())
         return false;
-    /// Room first, so that a failed allocation leaves the elements as they were.
+    // Room first, so that a failed allocation leaves the elements as they were.
     if (m > count) {
         if (!Reserve(m))
             return false;
@@ -721,7 +721,7 @@ template <class T> bool CL_Sequence<T>::Insert(const T& v, long after) {
         return false;
     if (after < -1 || after >= count)
         return false;
-    /// Appending is the common case and stays small enough to be inlined.
+    // Appending is the common case and stays small enough to be inlined.
     if (after == count - 1 ? !AppendRaw(v) : !PlaceAt(after + 1, v))
         return false;
     NotifyClients();
@@ -731,8 +731,8 @@ template <class T> bool CL_Sequence<T>::Insert(const T& v, long after) {
 template <class T> long CL_Sequence<T>::InsertInOrder(const T& v) {
     if (storage == nullptr || !ApproveChange())
         return -1;
-    /// A scan, not a binary search, so that the place is also well defined when the sequence
-    /// is not sorted.
+    // A scan, not a binary search, so that the place is also well defined when the sequence
+    // is not sorted.
     long at = 0;
     while (at < count && Rules::Compare(Item(at), v) < 0)
         at++;
@@ -746,8 +746,8 @@ template <class T> long CL_Sequence<T>::Add(const T& v) {
     if (storage == nullptr || !ApproveChange())
         return -1;
     const long at = count;
-    /// The common case: the slot lies in the storage's append range, so neither the reserve
-    /// step nor the segment table is needed.
+    // The common case: the slot lies in the storage's append range, so neither the reserve
+    // step nor the segment table is needed.
     if (storage->InAppendRange(at)) {
         if (!Rules::Make(storage->template AppendSlot<Slot>(at), v))
             return -1;
@@ -898,8 +898,8 @@ template <class T> bool CL_Sequence<T>::SortRange(long low, long high) {
         sorted = CompareAt(i, i + 1) <= 0;
     if (sorted)
         return false;
-    /// A strictly descending range is reversed in one pass; on other input this test stops at
-    /// the first pair in order.
+    // A strictly descending range is reversed in one pass; on other input this test stops at
+    // the first pair in order.
     bool descending = true;
     for (long i = low; i < high && descending; i++)
         descending = CompareAt(i, i + 1) > 0;

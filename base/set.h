@@ -180,7 +180,7 @@ template <class T> CL_Object* CL_Set<T>::Clone() const {
 template <class T> bool CL_Set<T>::operator==(const CL_Object& o) const {
     if (o.ClassId() != ClassId())
         return false;
-    /// Every instance reports the same class identifier, so the element type is checked too.
+    // Every instance reports the same class identifier, so the element type is checked too.
     const auto* s = dynamic_cast<const CL_Set<T>*>(&o);
     return s != nullptr && operator==(*s);
 }
@@ -209,15 +209,15 @@ template <class T> bool CL_Set<T>::ReadFrom(CL_Stream& s) {
     if (!s.ReadInt32(m) || m < 0 || m > CL_SegmentedArray::MaxSlots ||
         m > s.Remaining() / Rules::MinStoredSize())
         return false;
-    /// Every position starts from the default element: a failed read leaves the members read so
-    /// far followed by default elements.
+    // Every position starts from the default element: a failed read leaves the members read so
+    // far followed by default elements.
     members->Clear();
     if (!members->SetSize(m))
         return false;
     bool ok = true;
     for (long i = 0; ok && i < m; i++)
         ok = ReadElement(s, members->UncheckedItem(i));
-    /// Pointer members come back at new addresses, so the order is made again.
+    // Pointer members come back at new addresses, so the order is made again.
     members->Sort(0, m);
     NotifyClients();
     return ok;
@@ -333,7 +333,7 @@ template <class T> CL_Set<T> CL_Set<T>::Merge(const CL_Set& s, MergeKind kind) c
     if (!out->Reserve(nx + ny))
         return result;
     long i = 0, j = 0;
-    /// The room for every taken element is reserved above.
+    // The room for every taken element is reserved above.
     auto take = [out](const T& v) {
         if (!Rules::Make(out->SlotAt(out->count), v))
             return false;
