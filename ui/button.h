@@ -118,7 +118,7 @@ private:
     CL_Integer selection;
 };
 
-/// Children-table makers (types 3, 4, 1, 12, 13).
+/// Children-table maker of push buttons (type 3).
 UI_VisualObject* UI_MakePushButton(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                    const UI_ChildRecord& record);
 /// Children-table maker of check boxes (type 4).

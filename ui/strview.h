@@ -169,9 +169,10 @@ private:
     CL_IntegerSet selection;
 };
 
-/// Children-table makers of the two views (types 5 and 6), each with a model of its own.
+/// Children-table maker of single-selection views (type 5), each with a model of its own.
 UI_VisualObject* UI_MakeExOrStringView(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                        const UI_ChildRecord& record);
+/// Children-table maker of multiple-selection views (type 6), each with a model of its own.
 UI_VisualObject* UI_MakeOrStringView(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                      const UI_ChildRecord& record);
 
