@@ -42,7 +42,9 @@ public:
     CL_Binding0() = default;
     /// Binds method m of target.
     CL_Binding0(T* target, Method m) : object(target), method(m) {}
+    /// Same target and method.
     CL_Binding0(const CL_Binding0& b) : CL_Binding(b), object(b.object), method(b.method) {}
+    /// Takes the target and method of b.
     CL_Binding0& operator=(const CL_Binding0& b) {
         object = b.object;
         method = b.method;
@@ -89,8 +91,10 @@ public:
     CL_Binding2() = default;
     /// Binds method m of target, passing v on every call.
     CL_Binding2(T* target, Method m, long v = 0) : object(target), method(m), value(v) {}
+    /// Same target, method and value.
     CL_Binding2(const CL_Binding2& b)
         : CL_Binding(b), object(b.object), method(b.method), value(b.value) {}
+    /// Takes the target, method and value of b.
     CL_Binding2& operator=(const CL_Binding2& b) {
         object = b.object;
         method = b.method;

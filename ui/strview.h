@@ -134,8 +134,10 @@ private:
 /// A view with at most one selected string.
 class UI_ExOrStringView : public UI_StringView {
 public:
+    /// Over a model owned by somebody else; nothing selected.
     UI_ExOrStringView(UI_VisualObject* parent, UI_StringViewModel* model, const UI_Rectangle& r,
                       long id);
+    /// With a new empty model of its own; nothing selected.
     UI_ExOrStringView(UI_VisualObject* parent, const UI_Rectangle& r, long id);
     ~UI_ExOrStringView() override;
 
@@ -153,8 +155,10 @@ private:
 /// A view with any number of selected strings.
 class UI_OrStringView : public UI_StringView {
 public:
+    /// Over a model owned by somebody else; nothing selected.
     UI_OrStringView(UI_VisualObject* parent, UI_StringViewModel* model, const UI_Rectangle& r,
                     long id);
+    /// With a new empty model of its own; nothing selected.
     UI_OrStringView(UI_VisualObject* parent, const UI_Rectangle& r, long id);
     ~UI_OrStringView() override;
 
