@@ -119,7 +119,7 @@ public:
     explicit CL_TreePostOrderIterator(CL_TreeNode* start);
     ~CL_TreePostOrderIterator() override;
 
-    /// Back to the first node: the leftmost leaf below start.
+    /// Back to the first node: the leftmost leaf of the subtree.
     void Reset();
     /// Nodes remain.
     bool More() const;
