@@ -11,19 +11,19 @@
 #include "base/object.h"
 #include "base/string.h"
 
-// The interface every binding shares.
+/// The interface every binding shares.
 class CL_Binding : public CL_Object {
 public:
-    // Runs the bound method on behalf of changed; false when unbound.
+    /// Runs the bound method on behalf of changed; false when unbound.
     virtual bool Invoke(CL_Object& changed) const = 0; // 20
-    // Both the target and the method are set.
+    /// Both the target and the method are set.
     virtual bool IsBound() const = 0; // 21
 };
 
-// The diagnostic text of a binding: "Class '%s': obj %08x method %x".
+/// The diagnostic text of a binding: "Class '%s': obj %08x method %x".
 CL_String CL_BindingText(const char* className, const void* object, std::uintptr_t method);
 
-// The code address of a member function, for diagnostics only.
+/// The code address of a member function, for diagnostics only.
 template <class M> std::uintptr_t CL_MethodAddress(M method) {
     std::uintptr_t address = 0;
     static_assert(sizeof(M) >= sizeof(address));
@@ -31,15 +31,20 @@ template <class M> std::uintptr_t CL_MethodAddress(M method) {
     return address;
 }
 
-// Calls a method that takes nothing; the changed object is not passed. Two such bindings are
-// equal when they have the same target, whatever their methods.
+/// Calls a method that takes nothing; the changed object is not passed. Two such bindings are
+/// equal when they have the same target, whatever their methods.
 template <class T> class CL_Binding0 : public CL_Binding {
 public:
+    /// The bound method's type.
     typedef bool (T::*Method)();
 
+    /// An unbound binding.
     CL_Binding0() = default;
+    /// Binds method m of target.
     CL_Binding0(T* target, Method m) : object(target), method(m) {}
+    /// Same target and method.
     CL_Binding0(const CL_Binding0& b) : CL_Binding(b), object(b.object), method(b.method) {}
+    /// Takes the target and method of b.
     CL_Binding0& operator=(const CL_Binding0& b) {
         object = b.object;
         method = b.method;
@@ -53,8 +58,8 @@ public:
         const auto* b = dynamic_cast<const CL_Binding0*>(&o);
         return b != nullptr && b->object == object;
     }
-    // Exact match for two bindings of this class, so the comparison is not ambiguous with its
-    // reversed form.
+    /// Exact match for two bindings of this class, so the comparison is not ambiguous with its
+    /// reversed form.
     bool operator==(const CL_Binding0& b) const { return b.object == object; }
     CL_String AsString() const override {
         return CL_BindingText(ClassName(), object, CL_MethodAddress(method));
@@ -67,6 +72,7 @@ public:
     }
     bool IsBound() const override { return object != nullptr && method != nullptr; }
 
+    /// The target; null when unbound.
     T* Object() const { return object; }
 
 private:
@@ -74,16 +80,21 @@ private:
     Method method = nullptr;
 };
 
-// Calls a method with the changed object and a value fixed at construction. Two such bindings
-// are equal when they have the same target and the same method.
+/// Calls a method with the changed object and a value fixed at construction. Two such bindings
+/// are equal when they have the same target and the same method.
 template <class T> class CL_Binding2 : public CL_Binding {
 public:
+    /// The bound method's type: it receives the changed object and the fixed value.
     typedef bool (T::*Method)(CL_Object&, long);
 
+    /// An unbound binding.
     CL_Binding2() = default;
+    /// Binds method m of target, passing v on every call.
     CL_Binding2(T* target, Method m, long v = 0) : object(target), method(m), value(v) {}
+    /// Same target, method and value.
     CL_Binding2(const CL_Binding2& b)
         : CL_Binding(b), object(b.object), method(b.method), value(b.value) {}
+    /// Takes the target, method and value of b.
     CL_Binding2& operator=(const CL_Binding2& b) {
         object = b.object;
         method = b.method;
@@ -98,6 +109,7 @@ public:
         const auto* b = dynamic_cast<const CL_Binding2*>(&o);
         return b != nullptr && b->object == object && b->method == method;
     }
+    /// Exact match for two bindings of this class (same target and method).
     bool operator==(const CL_Binding2& b) const { return b.object == object && b.method == method; }
     CL_String AsString() const override {
         return CL_BindingText(ClassName(), object, CL_MethodAddress(method));
@@ -110,7 +122,9 @@ public:
     }
     bool IsBound() const override { return object != nullptr && method != nullptr; }
 
+    /// The target; null when unbound.
     T* Object() const { return object; }
+    /// The value passed to the method.
     long Value() const { return value; }
 
 private:

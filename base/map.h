@@ -61,10 +61,14 @@ inline void Destroy(CL_Object*& p) {
 
 } // namespace CL_MapElement
 
+/// A key and its value: the pairs a map holds.
 template <class K, class V> class CL_MapAssoc : public CL_Object {
 public:
+    /// Default key and value.
     CL_MapAssoc() : key(), value() {}
+    /// Key k with value v.
     CL_MapAssoc(const K& k, const V& v) : key(k), value(v) {}
+    /// Copies key and value; the copy has no clients.
     CL_MapAssoc(const CL_MapAssoc& a) : CL_Object(a), key(a.key), value(a.value) {}
     ~CL_MapAssoc() override {}
 
@@ -87,6 +91,7 @@ public:
         }
         return *this = *a;
     }
+    /// Copies key and value through the change protocol.
     CL_MapAssoc& operator=(const CL_MapAssoc& a) {
         if (&a == this || !ApproveChange())
             return *this;
@@ -102,17 +107,21 @@ public:
         return s;
     }
 
-    K key;
-    V value;
+    K key;   ///< The key.
+    V value; ///< The value.
 };
 
 template <class K, class V> class CL_MapIterator;
 
+/// The ordered dictionary: pairs kept sorted by key, with ranks.
 template <class K, class V> class CL_Map : public CL_Object {
 public:
+    /// The pair type.
     typedef CL_MapAssoc<K, V> Assoc;
 
+    /// An empty map.
     CL_Map() {}
+    /// Copies of the pairs of m.
     CL_Map(const CL_Map& m) : CL_Object(m) { CopyPairs(m); }
     ~CL_Map() override { DeletePairs(); }
 
@@ -159,17 +168,24 @@ public:
     virtual bool Add(const K& key, const V& value);
     /// Takes the pair out and returns a copy; a default pair when the key is absent.
     virtual Assoc Remove(const K& key);
+    /// Removes every pair (the objects pointed to are not deleted).
     virtual void Clear();
     /// Deletes the objects that pointer keys and values point to, then every pair.
     virtual void DestroyContents();
+    /// Reads a key's stored form.
     virtual bool ReadKey(CL_Stream& s, K& key) { return CL_MapElement::Read(s, key); }
+    /// Reads a value's stored form.
     virtual bool ReadValue(CL_Stream& s, V& value) { return CL_MapElement::Read(s, value); }
+    /// Writes a key's stored form.
     virtual bool WriteKey(CL_Stream& s, const K& key) const { return CL_MapElement::Write(s, key); }
+    /// Writes a value's stored form.
     virtual bool WriteValue(CL_Stream& s, const V& value) const {
         return CL_MapElement::Write(s, value);
     }
 
+    /// The number of pairs.
     long Size() const { return SizeOf(root); }
+    /// A pair with this key is present.
     bool IncludesKey(const K& key) const {
         long p;
         return Find(key, p);
@@ -184,6 +200,7 @@ public:
         dummy = V();
         return dummy;
     }
+    /// Replaces the pairs with copies of those of m.
     CL_Map& operator=(const CL_Map& m) {
         if (&m == this || !ApproveChange())
             return *this;
@@ -384,7 +401,7 @@ private:
 template <class K, class V> bool CL_Map<K, V>::Add(const K& key, const V& value) {
     if (!ApproveChange())
         return false;
-    /// The pair is made only once the key is known to be new.
+    // The pair is made only once the key is known to be new.
     auto make = [&key, &value] { return new (std::nothrow) Node(key, value); };
     bool stopped = false;
     root = Insert(root, key, true, make, stopped);
@@ -459,10 +476,14 @@ template <class K, class V> bool CL_Map<K, V>::ReadFrom(CL_Stream& s) {
     return true;
 }
 
+/// Walks the pairs of a map in key order.
 template <class K, class V> class CL_MapIterator : public CL_Object {
 public:
+    /// Starts at the first pair of m.
     CL_MapIterator(const CL_Map<K, V>& m) : map(&m) {}
+    /// Same map, same position.
     CL_MapIterator(const CL_MapIterator& i) : CL_Object(i), map(i.map), index(i.index) {}
+    /// Same map, same position.
     CL_MapIterator& operator=(const CL_MapIterator& i) {
         map = i.map;
         index = i.index;
@@ -470,7 +491,9 @@ public:
     }
     ~CL_MapIterator() override {}
 
+    /// Back to the first pair.
     virtual void Reset() { index = 0; }
+    /// Pairs remain.
     virtual bool More() const { return index < map->Size(); }
     /// The next pair in key order; a static default pair past the end.
     virtual const CL_MapAssoc<K, V>& Next() {
@@ -478,6 +501,7 @@ public:
             return CL_Map<K, V>::DefaultPair();
         return *map->At(index++);
     }
+    /// Continues from the pair of that rank (a negative rank gives the first).
     virtual void StartAt(long rank) { index = rank < 0 ? 0 : rank; }
 
 private:

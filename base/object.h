@@ -30,41 +30,66 @@ enum CL_CompareOp : unsigned char {
 /// The root class: identity, comparison, text form, copying, persistence and the change protocol.
 class CL_Object {
 public:
+    /// An object without clients.
     CL_Object() = default;
     /// A copy starts without clients: they belong to the original.
     CL_Object(const CL_Object&) {}
 
     /// The virtual operations keep this order; derived classes append theirs after WriteTo.
-    virtual ~CL_Object();                                                // 0
-    virtual const char* ClassName() const;                               // 1
-    virtual long ClassId() const;                                        // 2
-    virtual CL_Object* Clone() const;                                    // 3
-    virtual bool operator<(const CL_Object& o) const;                    // 4
-    virtual bool operator==(const CL_Object& o) const;                   // 5
-    virtual bool operator<=(const CL_Object& o) const;                   // 6
-    virtual bool operator>(const CL_Object& o) const;                    // 7
-    virtual bool operator>=(const CL_Object& o) const;                   // 8
-    virtual bool operator!=(const CL_Object& o) const;                   // 9
-    virtual short Compare(const CL_Object& o) const;                     // 10
+    virtual ~CL_Object(); // 0
+    /// The class's name, for diagnostics and text forms.
+    virtual const char* ClassName() const; // 1
+    /// The class identifier that stored forms carry and the class registry knows.
+    virtual long ClassId() const; // 2
+    /// A new copy allocated with new; null when out of memory or not supported (reported).
+    virtual CL_Object* Clone() const; // 3
+    /// Ordering; here by address.
+    virtual bool operator<(const CL_Object& o) const; // 4
+    /// Equality; here identity.
+    virtual bool operator==(const CL_Object& o) const; // 5
+    /// == or <.
+    virtual bool operator<=(const CL_Object& o) const; // 6
+    /// Not <=.
+    virtual bool operator>(const CL_Object& o) const; // 7
+    /// Not <.
+    virtual bool operator>=(const CL_Object& o) const; // 8
+    /// Not ==.
+    virtual bool operator!=(const CL_Object& o) const; // 9
+    /// Three-way comparison, -1, 0 or 1; here from == and <.
+    virtual short Compare(const CL_Object& o) const; // 10
+    /// Applies op to Compare() for an object of the same class (by address for another class);
+    /// CmpPrefix and CmpContains compare the text forms.
     virtual bool CompareWith(const CL_Object& o, CL_CompareOp op) const; // 11
+    /// Applies op to this object's text form and s.
     virtual bool CompareWith(const CL_String& s, CL_CompareOp op) const; // 12
     /// Assignment from an arbitrary object. This is also CL_Object's copy assignment, so a
     /// derived class that is assignable declares its own typed operator= and never calls this
     /// one (assignment leaves the target's clients in place).
     virtual CL_Object& operator=(const CL_Object& o); // 13
-    virtual CL_String AsString() const;               // 14
-    virtual void PrintOn(std::ostream& s) const;      // 15
-    virtual void FromStream(std::istream& s);         // 16
-    virtual long StorableSize() const;                // 17
-    virtual bool ReadFrom(CL_Stream& s);              // 18
-    virtual bool WriteTo(CL_Stream& s) const;         // 19
+    /// The text form (not supported here: reported, empty).
+    virtual CL_String AsString() const; // 14
+    /// Writes the text form to s.
+    virtual void PrintOn(std::ostream& s) const; // 15
+    /// Reads the object from a text stream (not supported here: reported).
+    virtual void FromStream(std::istream& s); // 16
+    /// The size in bytes of the stored form (0 here).
+    virtual long StorableSize() const; // 17
+    /// Replaces the contents with the stored form read from s (not supported here: reported).
+    virtual bool ReadFrom(CL_Stream& s); // 18
+    /// Writes the stored form to s (not supported here: reported).
+    virtual bool WriteTo(CL_Stream& s) const; // 19
 
     /// Change protocol. The client sets keep their own copies of the bindings.
     bool AddClient(const CL_Binding& b);
+    /// Removes a change client equal to b.
     bool RemoveClient(const CL_Binding& b);
+    /// A change client equal to b is registered.
     bool HasClient(const CL_Binding& b) const;
+    /// Registers b to approve or refuse each change before it is made.
     bool AddPreChangeClient(const CL_Binding& b);
+    /// Removes a pre-change client equal to b.
     bool RemovePreChangeClient(const CL_Binding& b);
+    /// A pre-change client equal to b is registered.
     bool HasPreChangeClient(const CL_Binding& b) const;
     /// Asks every pre-change client, newest first; false as soon as one refuses.
     /// The test for "no clients" is inline: most objects have none, and every change asks.
@@ -108,7 +133,9 @@ bool operator!=(const L& l, const R& r) {
     return static_cast<const CL_Object&>(l) != static_cast<const CL_Object&>(r);
 }
 
+/// Writes o's text form (PrintOn).
 std::ostream& operator<<(std::ostream& s, const CL_Object& o);
+/// Reads o from the text stream (FromStream).
 std::istream& operator>>(std::istream& s, CL_Object& o);
 
 #endif

@@ -31,18 +31,24 @@ class CL_String;
 /// appending never copies more than the last partial segment.
 class CL_SegmentedArray {
 public:
+    /// Slots in a full segment.
     static constexpr long SegmentSlots = 8192;
+    /// Slot index >> SegmentShift is the segment.
     static constexpr int SegmentShift = 13;
+    /// Slot index & SlotMask is the slot within its segment.
     static constexpr long SlotMask = SegmentSlots - 1;
+    /// Bytes in a slot.
     static constexpr long SlotSize = sizeof(void*);
     /// The segment count is a signed 16-bit number, which bounds the number of slots.
     static constexpr long MaxSlots = 32767L * SegmentSlots;
 
+    /// An entry of the segment table.
     struct Segment {
         short count; // slots in this segment
         void* slots;
     };
 
+    /// No storage until Create().
     CL_SegmentedArray() = default;
     ~CL_SegmentedArray();
     CL_SegmentedArray(const CL_SegmentedArray&) = delete;
@@ -61,8 +67,11 @@ public:
     /// segment to spare (more is given back by Resize).
     bool Fits(long n) const { return capacity >= n && capacity - n < SegmentSlots; }
 
+    /// Number of slots the storage holds.
     long Capacity() const { return capacity; }
+    /// Number of segments in the table.
     short SegmentCount() const { return segments; }
+    /// Slots in segment k; 0 for a k outside the table.
     short SegmentSize(short k) const { return k >= 0 && k < segments ? table[k].count : 0; }
 
     /// Slot i, seen as an object of the slot type S (pointer-sized).
@@ -70,6 +79,7 @@ public:
         static_assert(sizeof(S) == SlotSize);
         return static_cast<S*>(table[i >> SegmentShift].slots)[i & SlotMask];
     }
+    /// Slot i, read-only.
     template <class S> const S& At(long i) const {
         static_assert(sizeof(S) == SlotSize);
         return static_cast<const S*>(table[i >> SegmentShift].slots)[i & SlotMask];
@@ -79,6 +89,7 @@ public:
         static_assert(sizeof(S) == SlotSize);
         return static_cast<S*>(table[i >> SegmentShift].slots);
     }
+    /// The address of slot i.
     void* SlotAddress(long i) {
         return static_cast<char*>(table[i >> SegmentShift].slots) + (i & SlotMask) * SlotSize;
     }
@@ -88,6 +99,7 @@ public:
     /// by the sequence after an append that went the long way, forgotten by every change of the
     /// storage; appends in a row then need neither the segment table nor the size checks.
     void RememberAppendRange(long first);
+    /// Slot i lies in the append range.
     bool InAppendRange(long i) const { return i >= runFirst && i < runLimit; }
     /// Slot i of the append range (only for InAppendRange(i)).
     template <class S> S& AppendSlot(long i) {
@@ -116,6 +128,7 @@ private:
 /// Built with a builder to read the members of an object sequence or object set from a stream.
 class CL_ObjectBuilder {
 public:
+    /// Builders are deleted through this interface.
     virtual ~CL_ObjectBuilder() = default;
     /// A new object read from the stream, or null.
     virtual CL_Object* BuildFrom(CL_Stream& s) = 0;
@@ -259,6 +272,7 @@ public:
     explicit CL_Sequence(long n = 0);
     /// Copies of the first count elements of data.
     CL_Sequence(const T* data, long count);
+    /// Copies of the elements of s.
     CL_Sequence(const CL_Sequence& s);
     ~CL_Sequence() override;
 
@@ -281,10 +295,14 @@ public:
     /// Appends v; its position, or -1.
     virtual long Add(const T& v); // 24
     /// Removes and returns the element at i; the default element when there is none.
-    virtual T Remove(long i);                              // 25
-    virtual T RemoveFirst();                               // 26
-    virtual T RemoveLast();                                // 27
-    virtual CL_Sequence& operator=(const CL_Sequence& s);  // 28
+    virtual T Remove(long i); // 25
+    /// Removes and returns the first element; the default element when empty.
+    virtual T RemoveFirst(); // 26
+    /// Removes and returns the last element; the default element when empty.
+    virtual T RemoveLast(); // 27
+    /// Replaces the elements with copies of those of s.
+    virtual CL_Sequence& operator=(const CL_Sequence& s); // 28
+    /// Appends copies of the elements of s (s may be this sequence).
     virtual CL_Sequence& operator+=(const CL_Sequence& s); // 29
     /// Removes the elements at the given positions (positions outside the sequence are ignored).
     virtual void Remove(const CL_IntegerSet& positions); // 30
@@ -292,18 +310,23 @@ public:
     virtual long MoveElements(const CL_IntegerSet& positions, CL_Sequence& target); // 31
     /// Cuts to n elements or extends with default elements.
     virtual bool SetSize(long n); // 32
-    virtual void Clear();         // 33
+    /// Removes every element.
+    virtual void Clear(); // 33
     /// Inserts n default elements at position at (0 <= at <= Length(), n >= 0).
     virtual bool OpenGap(long at, long n); // 34
     /// Removes the n elements before position end (0 < end <= Length(), 0 <= n <= end).
     virtual bool RemoveBefore(long end, long n); // 35
     /// Sorts positions start..start+n-1 (cut at the last element); true if anything moved.
     virtual bool Sort(long start = 0, long n = LONG_MAX); // 36
-    virtual bool IsSorted() const;                        // 37
+    /// No element is greater than the one after it.
+    virtual bool IsSorted() const; // 37
     /// Sorts positions low..high inclusive; true if anything moved.
-    virtual bool SortRange(long low, long high);                 // 38
-    virtual bool ReadElement(CL_Stream& s, long i);              // 39
-    virtual bool WriteElement(CL_Stream& s, long i) const;       // 40
+    virtual bool SortRange(long low, long high); // 38
+    /// Reads the stored form of element i (0 <= i < Length()) from s.
+    virtual bool ReadElement(CL_Stream& s, long i); // 39
+    /// Writes the stored form of element i (0 <= i < Length()) to s.
+    virtual bool WriteElement(CL_Stream& s, long i) const; // 40
+    /// The element comparison: -1, 0 or 1.
     virtual short CompareElements(const T& a, const T& b) const; // 41
 
     /// Binary search on a sorted sequence. True with the position of the first equal element;
@@ -311,9 +334,11 @@ public:
     bool Locate(const T& v, long& position) const;
     /// Removes the elements at the given positions and returns them as a new sequence.
     CL_Sequence Extract(const CL_IntegerSet& positions);
+    /// Number of elements.
     long Length() const { return count; }
     /// Number of slots the storage holds (0 without storage).
     long Capacity() const { return storage != nullptr ? storage->Capacity() : 0; }
+    /// The slot storage; null when it could not be made.
     const CL_SegmentedArray* Storage() const { return storage; }
 
     /// The element that stands in for a missing one, reset to the default element.
@@ -409,13 +434,16 @@ class CL_StringSequence : public CL_Sequence<CL_String> {
 public:
     /// n empty strings.
     explicit CL_StringSequence(long n = 0);
+    /// Copies of the first count strings of data.
     CL_StringSequence(const CL_String* data, long count);
     /// Copies of C strings; a negative count takes the entries up to the first null one.
     CL_StringSequence(const char* const* data, long count);
+    /// Copies of the strings of s.
     CL_StringSequence(const CL_StringSequence& s);
     ~CL_StringSequence() override;
 
     using CL_Sequence<CL_String>::operator=;
+    /// Replaces the strings with copies of those of s.
     CL_StringSequence& operator=(const CL_StringSequence& s);
 
     const char* ClassName() const override;
@@ -431,10 +459,12 @@ public:
     explicit CL_IntegerSequence(long n = 0);
     /// Each of the first count values appended with Add.
     CL_IntegerSequence(const long* data, short count);
+    /// The values of s.
     CL_IntegerSequence(const CL_IntegerSequence& s);
     ~CL_IntegerSequence() override;
 
     using CL_Sequence<long>::operator=;
+    /// Replaces the values with those of s.
     CL_IntegerSequence& operator=(const CL_IntegerSequence& s);
 
     const char* ClassName() const override;
@@ -447,12 +477,14 @@ public:
 /// Pointers to objects, not owned (DestroyContents deletes them on request).
 class CL_ObjectSequence : public CL_Sequence<CL_Object*> {
 public:
+    /// n null pointers; builder (if any) makes the objects read from a stream.
     explicit CL_ObjectSequence(long n = 0, CL_ObjectBuilder* builder = nullptr);
     /// The copy shares the builder.
     CL_ObjectSequence(const CL_ObjectSequence& s);
     ~CL_ObjectSequence() override;
 
     using CL_Sequence<CL_Object*>::operator=;
+    /// Replaces the pointers with those of s.
     CL_ObjectSequence& operator=(const CL_ObjectSequence& s);
 
     const char* ClassName() const override;
@@ -461,6 +493,7 @@ public:
 
     /// Deletes every object pointed to and empties the sequence (the storage is kept).
     void DestroyContents();
+    /// The builder for reading; null for none.
     CL_ObjectBuilder* Builder() const { return builder; }
 
 private:
@@ -516,7 +549,7 @@ template <class T> CL_Object* CL_Sequence<T>::Clone() const {
 template <class T> CL_Sequence<T>& CL_Sequence<T>::operator=(const CL_Object& o) {
     if (!CheckClass(o, "CL_Sequence::op="))
         return *this;
-    /// Every instance reports the same class identifier, so the element type is checked too.
+    // Every instance reports the same class identifier, so the element type is checked too.
     const auto* s = dynamic_cast<const CL_Sequence<T>*>(&o);
     if (s == nullptr) {
         ReportWarning("%s: Invalid class '%s'", "CL_Sequence::op=", o.ClassName());
@@ -543,7 +576,7 @@ template <class T> bool CL_Sequence<T>::ReadStoredForm(CL_Stream& s, bool plain)
     if (!s.ReadInt32(m) || m < 0 || m > CL_SegmentedArray::MaxSlots ||
         m > s.Remaining() / Rules::MinStoredSize())
         return false;
-    /// Room first, so that a failed allocation leaves the elements as they were.
+    // Room first, so that a failed allocation leaves the elements as they were.
     if (m > count) {
         if (!Reserve(m))
             return false;
@@ -721,7 +754,7 @@ template <class T> bool CL_Sequence<T>::Insert(const T& v, long after) {
         return false;
     if (after < -1 || after >= count)
         return false;
-    /// Appending is the common case and stays small enough to be inlined.
+    // Appending is the common case and stays small enough to be inlined.
     if (after == count - 1 ? !AppendRaw(v) : !PlaceAt(after + 1, v))
         return false;
     NotifyClients();
@@ -731,8 +764,8 @@ template <class T> bool CL_Sequence<T>::Insert(const T& v, long after) {
 template <class T> long CL_Sequence<T>::InsertInOrder(const T& v) {
     if (storage == nullptr || !ApproveChange())
         return -1;
-    /// A scan, not a binary search, so that the place is also well defined when the sequence
-    /// is not sorted.
+    // A scan, not a binary search, so that the place is also well defined when the sequence
+    // is not sorted.
     long at = 0;
     while (at < count && Rules::Compare(Item(at), v) < 0)
         at++;
@@ -746,8 +779,8 @@ template <class T> long CL_Sequence<T>::Add(const T& v) {
     if (storage == nullptr || !ApproveChange())
         return -1;
     const long at = count;
-    /// The common case: the slot lies in the storage's append range, so neither the reserve
-    /// step nor the segment table is needed.
+    // The common case: the slot lies in the storage's append range, so neither the reserve
+    // step nor the segment table is needed.
     if (storage->InAppendRange(at)) {
         if (!Rules::Make(storage->template AppendSlot<Slot>(at), v))
             return -1;
@@ -898,8 +931,8 @@ template <class T> bool CL_Sequence<T>::SortRange(long low, long high) {
         sorted = CompareAt(i, i + 1) <= 0;
     if (sorted)
         return false;
-    /// A strictly descending range is reversed in one pass; on other input this test stops at
-    /// the first pair in order.
+    // A strictly descending range is reversed in one pass; on other input this test stops at
+    // the first pair in order.
     bool descending = true;
     for (long i = low; i < high && descending; i++)
         descending = CompareAt(i, i + 1) > 0;

@@ -9,11 +9,14 @@
 
 #include "base/sequence.h"
 
+/// A set of distinct members kept in a member sequence, with the set algebra.
 template <class T> class CL_Set : public CL_Object {
 public:
     using Rules = CL_ElementRules<T>;
 
+    /// An empty set.
     CL_Set();
+    /// The members of s.
     CL_Set(const CL_Set& s);
     /// Adopts the given member sequence (the set deletes it).
     explicit CL_Set(CL_Sequence<T>* members);
@@ -31,31 +34,47 @@ public:
     /// Inserts v unless an equal member exists.
     virtual bool Add(const T& v); // 20
     /// Removes the member equal to v and returns it; the default element if there is none.
-    virtual T Remove(const T& v);            // 21
+    virtual T Remove(const T& v); // 21
+    /// A member equal to v exists.
     virtual bool Includes(const T& v) const; // 22
-    virtual void Clear();                    // 23
+    /// Removes every member.
+    virtual void Clear(); // 23
     /// Number of members less than v.
     virtual long RankOf(const T& v) const; // 24
     /// The member at position i, i clamped to the members.
-    virtual const T& ElementAtRank(long i) const;   // 25
+    virtual const T& ElementAtRank(long i) const; // 25
+    /// Same class and the same members.
     virtual bool operator==(const CL_Set& s) const; // 26
-    virtual CL_Set& operator=(const CL_Set& s);     // 27
+    /// Members := those of s.
+    virtual CL_Set& operator=(const CL_Set& s); // 27
     /// Members := the distinct values of q.
-    virtual CL_Set& operator=(const CL_Sequence<T>& q);        // 28
-    virtual CL_Set operator+(const CL_Set& s) const;           // 29 union
-    virtual CL_Set& operator+=(const CL_Set& s);               // 30
-    virtual CL_Set operator*(const CL_Set& s) const;           // 31 intersection
-    virtual CL_Set& operator*=(const CL_Set& s);               // 32
-    virtual CL_Set operator-(const CL_Set& s) const;           // 33 difference
-    virtual CL_Set& operator-=(const CL_Set& s);               // 34
-    virtual CL_Set operator^(const CL_Set& s) const;           // 35 symmetric difference
-    virtual CL_Set& operator^=(const CL_Set& s);               // 36
-    virtual bool IncludesAll(const CL_Set& s) const;           // 37
-    virtual bool ReadElement(CL_Stream& s, T& v);              // 38
+    virtual CL_Set& operator=(const CL_Sequence<T>& q); // 28
+    /// The union.
+    virtual CL_Set operator+(const CL_Set& s) const; // 29 union
+    /// Members := the union.
+    virtual CL_Set& operator+=(const CL_Set& s); // 30
+    /// The intersection.
+    virtual CL_Set operator*(const CL_Set& s) const; // 31 intersection
+    /// Members := the intersection.
+    virtual CL_Set& operator*=(const CL_Set& s); // 32
+    /// The members not in s.
+    virtual CL_Set operator-(const CL_Set& s) const; // 33 difference
+    /// Removes the members of s.
+    virtual CL_Set& operator-=(const CL_Set& s); // 34
+    /// The members of exactly one of the two sets.
+    virtual CL_Set operator^(const CL_Set& s) const; // 35 symmetric difference
+    /// Members := the symmetric difference.
+    virtual CL_Set& operator^=(const CL_Set& s); // 36
+    /// Every member of s is a member.
+    virtual bool IncludesAll(const CL_Set& s) const; // 37
+    /// Reads one member's stored form into v.
+    virtual bool ReadElement(CL_Stream& s, T& v); // 38
+    /// Writes v's stored form.
     virtual bool WriteElement(CL_Stream& s, const T& v) const; // 39
     /// True with v's position, or false with the position of the last member less than v.
     virtual bool Locate(const T& v, long& position) const; // 40
 
+    /// Number of members.
     long Size() const { return members != nullptr ? members->Length() : 0; }
     /// The member sequence, for reading (null if it could not be allocated).
     const CL_Sequence<T>* Members() const { return members; }
@@ -74,7 +93,9 @@ protected:
 /// Sets of 32-bit integers; also names element positions of a sequence.
 class CL_IntegerSet : public CL_Set<long> {
 public:
+    /// An empty set.
     CL_IntegerSet();
+    /// The members of s.
     CL_IntegerSet(const CL_IntegerSet& s);
     /// The members of another integer set of the base instance (the result of the set algebra).
     CL_IntegerSet(const CL_Set<long>& s);
@@ -83,6 +104,7 @@ public:
     ~CL_IntegerSet() override;
 
     using CL_Set<long>::operator=;
+    /// Members := those of s.
     CL_IntegerSet& operator=(const CL_IntegerSet& s);
 
     const char* ClassName() const override;
@@ -98,11 +120,14 @@ public:
 /// are not owned (DestroyContents deletes them on request).
 class CL_ObjectSet : public CL_Set<CL_Object*> {
 public:
+    /// An empty set; builder (if any) makes the objects read from a stream.
     explicit CL_ObjectSet(CL_ObjectBuilder* builder = nullptr);
+    /// The members of s; the copy shares the builder.
     CL_ObjectSet(const CL_ObjectSet& s);
     ~CL_ObjectSet() override;
 
     using CL_Set<CL_Object*>::operator=;
+    /// Members := those of s.
     CL_ObjectSet& operator=(const CL_ObjectSet& s);
 
     const char* ClassName() const override;
@@ -119,6 +144,7 @@ public:
 
     /// Deletes every object pointed to and empties the set (the member sequence notifies).
     void DestroyContents();
+    /// The builder for reading; null for none.
     CL_ObjectBuilder* Builder() const { return builder; }
 
 private:
@@ -128,8 +154,11 @@ private:
 /// Walks the members of a set in the set's order. It neither registers with nor copies the set.
 template <class T> class CL_SetIterator : public CL_Object {
 public:
+    /// Starts at the first member of s.
     explicit CL_SetIterator(const CL_Set<T>& s) : set(&s) {}
+    /// Same set, same position.
     CL_SetIterator(const CL_SetIterator& it) : CL_Object(it), set(it.set), index(it.index) {}
+    /// Same set, same position.
     CL_SetIterator& operator=(const CL_SetIterator& it) {
         set = it.set;
         index = it.index;
@@ -138,7 +167,9 @@ public:
 
     const char* ClassName() const override { return "CL_SetIterator"; }
 
-    virtual void Reset() { index = 0; }                       // 20
+    /// Back to the first member.
+    virtual void Reset() { index = 0; } // 20
+    /// Members remain.
     virtual bool More() const { return index < set->Size(); } // 21
     /// The next member; past the end a dummy set to the default element.
     virtual const T& Next() { // 22
@@ -146,6 +177,7 @@ public:
             return CL_Sequence<T>::DummyElement();
         return set->ElementAtRank(index++);
     }
+    /// Continues from the member of that rank (a negative rank gives the first).
     virtual void StartAt(long rank) { index = rank > 0 ? rank : 0; } // 23
 
 private:
@@ -180,7 +212,7 @@ template <class T> CL_Object* CL_Set<T>::Clone() const {
 template <class T> bool CL_Set<T>::operator==(const CL_Object& o) const {
     if (o.ClassId() != ClassId())
         return false;
-    /// Every instance reports the same class identifier, so the element type is checked too.
+    // Every instance reports the same class identifier, so the element type is checked too.
     const auto* s = dynamic_cast<const CL_Set<T>*>(&o);
     return s != nullptr && operator==(*s);
 }
@@ -209,15 +241,15 @@ template <class T> bool CL_Set<T>::ReadFrom(CL_Stream& s) {
     if (!s.ReadInt32(m) || m < 0 || m > CL_SegmentedArray::MaxSlots ||
         m > s.Remaining() / Rules::MinStoredSize())
         return false;
-    /// Every position starts from the default element: a failed read leaves the members read so
-    /// far followed by default elements.
+    // Every position starts from the default element: a failed read leaves the members read so
+    // far followed by default elements.
     members->Clear();
     if (!members->SetSize(m))
         return false;
     bool ok = true;
     for (long i = 0; ok && i < m; i++)
         ok = ReadElement(s, members->UncheckedItem(i));
-    /// Pointer members come back at new addresses, so the order is made again.
+    // Pointer members come back at new addresses, so the order is made again.
     members->Sort(0, m);
     NotifyClients();
     return ok;
@@ -333,7 +365,7 @@ template <class T> CL_Set<T> CL_Set<T>::Merge(const CL_Set& s, MergeKind kind) c
     if (!out->Reserve(nx + ny))
         return result;
     long i = 0, j = 0;
-    /// The room for every taken element is reserved above.
+    // The room for every taken element is reserved above.
     auto take = [out](const T& v) {
         if (!Rules::Make(out->SlotAt(out->count), v))
             return false;

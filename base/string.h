@@ -27,6 +27,7 @@ public:
     /// Decimal text of value right-justified in width characters; with pad ' ' the sign stands
     /// before the padding, with any other pad after it. Never truncated.
     explicit CL_String(long value, short width = 1, char pad = ' ');
+    /// As the long form.
     explicit CL_String(int value, short width = 1, char pad = ' ')
         : CL_String(static_cast<long>(value), width, pad) {}
     /// c repeated n times (empty when c is NUL or n is not positive), capacity n + 1.
@@ -79,6 +80,7 @@ public:
     virtual bool PadTo(long width, char pad, bool atEnd); // 35
     /// Convert the ASCII letters; the number of characters changed.
     virtual long ToUpper(); // 36
+    /// Convert the ASCII letters to lower case; the number of characters changed.
     virtual long ToLower(); // 37
     /// First character upper case and the letters after it lower case, up to the first
     /// non-letter; false when the first character is not a letter.
@@ -87,6 +89,7 @@ public:
     /// Assignments of ints resolve here rather than ambiguously between long and double.
     CL_String& operator=(int value) { return *this = static_cast<long>(value); }
 
+    /// The number of characters.
     long Length() const { return length; }
     /// The NUL-terminated characters; valid until the next change.
     const char* Text() const { return text; }
@@ -100,22 +103,30 @@ public:
     /// Number of bytes in the text block.
     long Capacity() const { return capacity; }
 
+    /// The decimal number after any leading blanks and an optional '-', up to the first
+    /// non-digit; 0 when there is none. Wraps on 32-bit overflow.
     long AsLong() const;
+    /// The number after any leading white space and an optional sign, read without the locale;
+    /// 0 when there is none.
     double AsDouble() const;
 
     /// Searches: positions count from 0 and -1 means nothing was found. A negative start
     /// counts as 0.
     long FindChar(char c, long start = 0) const;
+    /// The first character other than c.
     long FindOtherChar(char c, long start = 0) const;
     /// A null set gives 0.
     long FindAnyOf(const char* set, long start = 0) const;
+    /// The first character not in set; a null set gives 0.
     long FindNoneOf(const char* set, long start = 0) const;
     /// The n-th occurrence of s at or after start (occurrences may overlap); n <= 0 gives start.
     long Find(const char* s, long start = 0, long n = 1) const;
     /// s is at least as long as this string and begins with its characters.
     bool IsPrefixOf(const char* s) const;
 
+    /// A copy with the ASCII letters in upper case.
     CL_String InUpperCase() const;
+    /// A copy with the ASCII letters in lower case.
     CL_String InLowerCase() const;
     /// The n-th field (from 1) separated by characters of separators; 0 gives the whole string.
     CL_String Field(long n, const char* separators) const;
@@ -126,24 +137,31 @@ public:
     /// The first n - 1 fields into out[0..n-2] and the rest of the text into out[n-1]; the
     /// number of entries filled with something.
     long Split(CL_String out[], long n, const char* separators) const;
+    /// This string followed by the decimal text of value.
     CL_String operator+(long value) const;
+    /// As the long form.
     CL_String operator+(int value) const { return *this + static_cast<long>(value); }
     /// An assignable substring that writes its changes back into this string.
     CL_StringSlice Slice(long start, long n);
 
     /// Replaces up to n occurrences of s1 at or after start by s2; the number replaced.
     long Replace(const char* s1, const char* s2, long start, long n);
+    /// Replaces every occurrence of s1 at or after start by s2; the number replaced.
     long ReplaceAll(const char* s1, const char* s2, long start = 0);
     /// printf-style formatting of at most 1023 characters; false (and unchanged) beyond.
     bool AssignWithFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+    /// Bytewise comparison with s; a null s counts as empty.
     bool operator<(const char* s) const;
+    /// Bytewise comparison with s; a null s counts as empty.
     bool operator<=(const char* s) const;
+    /// Bytewise comparison with s; a null s counts as empty.
     bool operator>(const char* s) const;
 
     /// Between two strings these are exact matches, so a comparison of two strings never
     /// weighs the operator against its reversed form.
     bool operator==(const CL_String& s) const { return CompareText(s) == 0; }
+    /// Exact match for two strings: the texts differ.
     bool operator!=(const CL_String& s) const { return CompareText(s) != 0; }
 
     /// Bytewise three-way comparison of the texts (-1, 0 or 1), without any class test.
@@ -172,6 +190,7 @@ protected:
 /// protocol. It reports itself as a CL_String and is valid only while its parent lives.
 class CL_StringSlice : public CL_String {
 public:
+    /// The n characters of parent from start (Slice() clips the span to the text).
     CL_StringSlice(CL_String& parent, long start, long n);
     /// Another slice over the same span, with its own write-back.
     CL_StringSlice(const CL_StringSlice& s);
@@ -184,13 +203,17 @@ public:
     CL_StringSlice& operator=(double value) override;       // 28
     /// Assigns the other slice's text; this slice keeps its own parent and span.
     CL_StringSlice& operator=(const CL_StringSlice& s);
+    /// As the long form.
     CL_StringSlice& operator=(int value) {
         *this = static_cast<long>(value);
         return *this;
     }
 
+    /// The string the slice was cut from.
     CL_String* Parent() const { return parent; }
+    /// The position in the parent where the span begins.
     long Start() const { return start; }
+    /// The number of the parent's characters the slice stands for.
     long SpanLength() const { return span; }
 
 private:

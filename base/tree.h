@@ -13,15 +13,21 @@
 /// One node of a CL_Tree: its label, its untyped content and its place in the tree.
 class CL_TreeNode : public CL_Object {
 public:
+    /// A detached node without children or content.
     explicit CL_TreeNode(long label);
     ~CL_TreeNode() override;
 
+    /// The node's label.
     long Label() const { return label; }
+    /// The parent; null for a root or a detached node.
     CL_TreeNode* Parent() const { return parent; }
+    /// The node's position among its siblings.
     long Index() const { return index; }
+    /// The number of children.
     long ChildCount() const { return children.Length(); }
     /// The i-th child, or null when i is not a position of a child.
     CL_TreeNode* Child(long i) const;
+    /// The untyped content pointer, which the tree never interprets or frees.
     void*& Content() { return content; }
 
     /// Makes a node and attaches it (the new node is not entered in any tree's index).
@@ -49,21 +55,28 @@ private:
 /// An ordered tree of nodes addressed by labels unique within the tree.
 class CL_Tree : public CL_Object {
 public:
+    /// An empty tree.
     CL_Tree();
+    /// A tree holding a root with that label.
     explicit CL_Tree(long rootLabel);
     ~CL_Tree() override;
 
     const char* ClassName() const override;
     long ClassId() const override;
 
+    /// The root; null for an empty tree.
     CL_TreeNode* Root() const { return root; }
+    /// The node with that label, or null.
     CL_TreeNode* Node(long label) const;
     /// A new root above the current one (which becomes its only child); null on a present
     /// label or a refused change.
     CL_TreeNode* NewRoot(long label);
+    /// A new node under parentLabel, placed as CL_TreeNode::AttachChild places it; null for an
+    /// unknown parent, a present label or a refused change.
     CL_TreeNode* AddChild(long label, long parentLabel, long position);
     /// Removes the node and its whole subtree. Removing the root leaves an empty tree.
     void Remove(long label);
+    /// Both labels are present and the node is the ancestor or lies below it.
     bool IsDescendant(long ancestorLabel, long label) const;
     /// Destroys node and everything below it and drops their labels from the index; callers
     /// detach node from its parent first.
@@ -80,11 +93,15 @@ private:
 /// Parent before children, children left to right.
 class CL_TreePreOrderIterator : public CL_Object {
 public:
+    /// Walks the subtree of start (none for null).
     explicit CL_TreePreOrderIterator(CL_TreeNode* start);
     ~CL_TreePreOrderIterator() override;
 
+    /// Back to the start node.
     void Reset();
+    /// Nodes remain.
     bool More() const;
+    /// The next node; null past the end.
     CL_TreeNode* Next();
 
     CL_TreePreOrderIterator(const CL_TreePreOrderIterator&) = delete;
@@ -98,11 +115,15 @@ private:
 /// Children before parent, left to right; the start node comes last.
 class CL_TreePostOrderIterator : public CL_Object {
 public:
+    /// Walks the subtree of start (none for null).
     explicit CL_TreePostOrderIterator(CL_TreeNode* start);
     ~CL_TreePostOrderIterator() override;
 
+    /// Back to the first node: the leftmost leaf of the subtree.
     void Reset();
+    /// Nodes remain.
     bool More() const;
+    /// The next node; null past the end.
     CL_TreeNode* Next();
 
     CL_TreePostOrderIterator(const CL_TreePostOrderIterator&) = delete;

@@ -29,26 +29,34 @@ public:
     virtual void Init(int argc, char* argv[]); // 20
     /// Queues the destruction of v (done when the queue is next flushed).
     virtual void DestroyView(UI_VisualObject* v); // 21
-    virtual void Run();                           // 22
+    /// Runs the controller: flushes the queue and loops until the root window is gone.
+    virtual void Run(); // 22
     /// Queues the destruction of the root window, which ends the loop.
     virtual void End(); // 23
     /// ClassName "_" count, counting over the whole program.
     virtual CL_String InstanceName(UI_VisualObject& v); // 24
-    virtual CL_String ProgramName();                    // 25
-    virtual CL_String ProgramTitle();                   // 26
+    /// The program name as it was started (argv[0]).
+    virtual CL_String ProgramName(); // 25
+    /// The program name, capitalized.
+    virtual CL_String ProgramTitle(); // 26
 
     /// The program's application object, or null.
     static UI_Application* Instance();
 
+    /// Makes w the root window.
     void SetMainWindow(UI_VisualObject* w);
+    /// The root window; null for none.
     UI_VisualObject* MainWindow();
     /// The platform's last error, as the warning "PM Error: %s\n"; nothing without one.
     void ReportPMError();
     /// A platform rectangle of window w (origin bottom left) in the library's convention.
     UI_Rectangle ScreenRectangle(const RECTL& r, HWND w);
 
+    /// The controller made by Init; null before.
     UI_Controller* Controller() const { return controller; }
+    /// The environment variables, by name.
     const CL_StringStringMap& Environment() const { return environment; }
+    /// The process identifier recorded by Init.
     long ProcessId() const { return processId; }
 
     /// The message-box reporter installed as both hooks.
@@ -65,6 +73,7 @@ private:
 /// Every program defines it; the library's main() calls it once, after Init.
 int ApplicationMain(UI_Application& app, int argc, char* argv[]);
 
+/// The type of a program's main function, as UI_Main() runs it.
 typedef int (*UI_MainFunction)(UI_Application& app, int argc, char* argv[]);
 
 /// The exit status of a program that cannot start because its session cannot be opened (as for

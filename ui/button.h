@@ -15,6 +15,7 @@
 /// A push button: a click sends a command event up to its parent.
 class UI_PushButton : public UI_SimpleVObject {
 public:
+    /// A visible push button whose model is its title.
     UI_PushButton(UI_VisualObject* parent, const UI_Rectangle& shape, long id);
     ~UI_PushButton() override;
 
@@ -30,6 +31,7 @@ public:
 /// A check box.
 class UI_ToggleButton : public UI_SimpleVObject {
 public:
+    /// A visible check box with an integer model of its own (0: off).
     UI_ToggleButton(UI_VisualObject* parent, const UI_Rectangle& shape, long id);
     ~UI_ToggleButton() override;
 
@@ -45,6 +47,7 @@ public:
 /// A radio button.
 class UI_ExOrToggleButton : public UI_SimpleVObject {
 public:
+    /// A visible radio button with an integer model of its own (0: off).
     UI_ExOrToggleButton(UI_VisualObject* parent, const UI_Rectangle& shape, long id);
     ~UI_ExOrToggleButton() override;
 
@@ -60,6 +63,7 @@ public:
 /// window, so the window system groups them.
 class UI_ButtonGroup : public UI_VObjCollection {
 public:
+    /// A visible group box; the arrow keys move the focus among its buttons.
     UI_ButtonGroup(UI_VisualObject* parent, const UI_Rectangle& shape, long id);
     ~UI_ButtonGroup() override;
 
@@ -114,15 +118,19 @@ private:
     CL_Integer selection;
 };
 
-/// Children-table makers (types 3, 4, 1, 12, 13).
+/// Children-table maker of push buttons (type 3).
 UI_VisualObject* UI_MakePushButton(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                    const UI_ChildRecord& record);
+/// Children-table maker of check boxes (type 4).
 UI_VisualObject* UI_MakeToggleButton(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                      const UI_ChildRecord& record);
+/// Children-table maker of radio buttons (type 1).
 UI_VisualObject* UI_MakeExOrToggleButton(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                          const UI_ChildRecord& record);
+/// Children-table maker of check-box groups (type 12).
 UI_VisualObject* UI_MakeOrButtonGroup(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                       const UI_ChildRecord& record);
+/// Children-table maker of radio-button groups (type 13).
 UI_VisualObject* UI_MakeExOrButtonGroup(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                         const UI_ChildRecord& record);
 

@@ -21,6 +21,7 @@ class UI_MenuBar;
 /// A visual object that knows its children by identifier and passes state changes on.
 class UI_VObjCollection : public UI_VisualObject {
 public:
+    /// A collection without children yet.
     UI_VObjCollection(UI_VisualObject* parent, const UI_Rectangle& shape, long id);
     ~UI_VObjCollection() override;
 
@@ -40,14 +41,17 @@ public:
     void CompleteCreation() override;
     bool UseFont(UI_Font* f) override;
 
+    /// The child kept under id; null for none.
     virtual UI_VisualObject* ChildWithId(long id); // 67
     /// Offered every event a child did not handle; false lets it go on to the ancestors.
     virtual bool ChildEvent(UI_Event& e); // 68
     /// Children with identifier 0 or below are not kept; a present identifier keeps its first
     /// child.
-    virtual void AddChild(UI_VisualObject* v);    // 69
+    virtual void AddChild(UI_VisualObject* v); // 69
+    /// Forgets v if it is the child kept under its identifier.
     virtual void RemoveChild(UI_VisualObject* v); // 70
 
+    /// The children kept, by identifier.
     const CL_IntPtrMap& Children() const { return children; }
 
 protected:
@@ -56,15 +60,15 @@ protected:
 
 /// One record of a children table; a record of type 0 ends the table.
 struct UI_ChildRecord {
-    unsigned char type;
-    int32_t id;
-    int32_t x;
-    int32_t y;
-    int32_t width;
-    int32_t height;
-    unsigned char tabStop;
-    const char* text;
-    const UI_ChildRecord* table;
+    unsigned char type;          ///< A UI_ChildType; 0 ends the table.
+    int32_t id;                  ///< The child's identifier.
+    int32_t x;                   ///< Left edge in the parent.
+    int32_t y;                   ///< Top edge in the parent.
+    int32_t width;               ///< Width.
+    int32_t height;              ///< Height.
+    unsigned char tabStop;       ///< The child is a tab stop.
+    const char* text;            ///< The title of buttons, groups and labels; may be null.
+    const UI_ChildRecord* table; ///< A nested composite's own children table.
 };
 
 /// Child types of a children table.
@@ -97,6 +101,7 @@ void UI_RegisterStandardChildMakers();
 /// A window holding others: model map, Tab order, resizing limits, menu bar, children table.
 class UI_CompositeVObject : public UI_VObjCollection {
 public:
+    /// One record of a children table.
     typedef UI_ChildRecord ChildRecord;
 
     /// A composite with a frame.
@@ -125,29 +130,52 @@ public:
     void AddChild(UI_VisualObject* v) override;
     void RemoveChild(UI_VisualObject* v) override;
 
-    virtual void ReservedHook1();                             // 71
-    virtual void ReservedHook2();                             // 72
-    virtual bool ReservedQuery();                             // 73
-    virtual void SetMinWidth(short w);                        // 74
-    virtual void SetMinHeight(short h);                       // 75
-    virtual void SetMaxWidth(short w);                        // 76
-    virtual void SetMaxHeight(short h);                       // 77
+    /// Does nothing; keeps its place among the virtual operations.
+    virtual void ReservedHook1(); // 71
+    /// Does nothing; keeps its place among the virtual operations.
+    virtual void ReservedHook2(); // 72
+    /// False for a frameless composite; otherwise a flag that is false unless a derived class
+    /// sets it.
+    virtual bool ReservedQuery(); // 73
+    /// The smallest width the user can size the frame to.
+    virtual void SetMinWidth(short w); // 74
+    /// The smallest height the user can size the frame to.
+    virtual void SetMinHeight(short h); // 75
+    /// The largest width the user can size the frame to.
+    virtual void SetMaxWidth(short w); // 76
+    /// The largest height the user can size the frame to.
+    virtual void SetMaxHeight(short h); // 77
+    /// Makes the child a children-table record describes; null for a repeated identifier or
+    /// a type without a maker.
     virtual UI_VisualObject* MakeChild(const ChildRecord& r); // 78
-    virtual void FocusChild(UI_VisualObject* v);              // 79
-    virtual bool MoveFocus(int direction);                    // 80
+    /// Gives the focus to v if it is in the Tab order and visible, enabled and a tab stop.
+    virtual void FocusChild(UI_VisualObject* v); // 79
+    /// Moves the focus to the next (1) or previous (-1) child in the Tab order that can take
+    /// it; a frame wraps around. False when nothing could take it.
+    virtual bool MoveFocus(int direction); // 80
 
     /// The menu bar calls it when it is built; a second one is refused with a warning.
     bool UseMenuBar(UI_MenuBar* m);
+    /// The menu bar; null for none.
     UI_MenuBar* MenuBar() const { return menuBar; }
 
+    /// A plain child window without a frame.
     bool IsFrameless() const { return frameless; }
+    /// The frame window; 0 for none.
     HWND FrameHandle() const { return frameHandle; }
+    /// The frame's window procedure before the composite subclassed it; null if none.
     PFNWP OldFrameProc() const { return oldFrameProc; }
+    /// The position in TabOrder() of the child with the focus; -1 for none.
     short FocusIndex() const { return focusIndex; }
+    /// The tab-stop children in the order Tab visits them.
     const CL_ObjectSequence& TabOrder() const { return tabOrder; }
+    /// See SetMinWidth().
     short MinWidth() const { return minWidth; }
+    /// See SetMinHeight().
     short MinHeight() const { return minHeight; }
+    /// See SetMaxWidth().
     short MaxWidth() const { return maxWidth; }
+    /// See SetMaxHeight().
     short MaxHeight() const { return maxHeight; }
 
     /// Registers the maker of one children-table type (1 to 15 except 10, which the composite

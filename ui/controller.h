@@ -36,6 +36,7 @@ public:
 
     /// The program's controller and the application that owns it; null when there is none.
     static UI_Controller* Instance();
+    /// The application that owns the program's controller; null when there is none.
     static UI_Application* Application();
 
     /// Session, message queue and the class "KOVAWindow"; false (after the failure report) when
@@ -46,28 +47,34 @@ public:
     /// is not ended.
     void ReportPlatformFailure(const char* call);
 
-    /// Windows.
+    // Windows.
     /// A second, different root: the fatal "Attempt to create two top windows.".
     void SetRoot(UI_VisualObject* w);
+    /// The root window; null for none.
     UI_VisualObject* Root() const { return root; }
     /// Enters v (whose window exists) into the registry and the window tree.
     bool Register(UI_VisualObject* v);
     /// Destroys v, its descendants (children first) and their windows.
     bool RemoveView(UI_VisualObject* v);
+    /// The registered visual object of window h, or null.
     UI_VisualObject* ViewForHandle(HWND h) const;
     /// The visual objects of the tree children of v's window, in child order.
     void Children(CL_ObjectSequence& out, UI_VisualObject& v) const;
+    /// Gives the keyboard focus to v's window.
     void GiveFocus(UI_VisualObject& v);
+    /// Sends all mouse input to v's window.
     void SetCapture(UI_VisualObject& v);
+    /// Ends the mouse capture.
     void ReleaseCapture();
     /// Whether window inner is outer or lies inside it in the window tree.
     bool WindowWithin(HWND inner, HWND outer) const;
 
-    /// Events and loops.
+    // Events and loops.
     /// Appends e to the queue, which owns it from then on.
     void PostEvent(UI_Event* e);
     /// The oldest queued event (the caller owns it), or null.
     UI_Event* TakeEvent();
+    /// The number of queued events.
     long PendingEvents() const { return eventQueue != nullptr ? eventQueue->Length() : 0; }
     /// An event taken from the queue: creation, destruction, or delivery.
     bool ProcessEvent(UI_Event& e);
@@ -87,14 +94,18 @@ public:
     /// Flushes the queue, then dispatches every message already waiting (each with the
     /// after-message step); false if that step said stop.
     bool PumpMessages();
+    /// Shows the wait pointer (after processing what is waiting) until EndBusy.
     void BeginBusy();
+    /// Back to the arrow pointer; input that arrived while busy is discarded.
     void EndBusy();
+    /// Between BeginBusy and EndBusy.
     bool IsBusy() const { return busy; }
     /// Sets c's pointer (the wait pointer while busy); a cursor of shape 0 changes nothing.
     void ShowPointer(UI_Cursor& c);
+    /// A short beep.
     void Beep();
 
-    /// Translation and delivery of window-system messages.
+    // Translation and delivery of window-system messages.
     /// Fills e from m; true if the message belongs to a registered visual object.
     bool Translate(const QMSG& m, UI_Event& e);
     /// Mouse enter and leave, then DispatchEvent.
@@ -108,19 +119,27 @@ public:
     /// Runs the timer registered under id.
     void FireTimer(long id);
 
-    /// State.
+    // State.
+    /// The window-system session; 0 when none is open.
     HAB AnchorBlock() const { return anchorBlock; }
+    /// The message queue; 0 when none is made.
     HMQ MessageQueue() const { return messageQueue; }
+    /// The object the mouse pointer was last over; null for none.
     UI_VisualObject* MouseObject() const { return mouseObject; }
+    /// The object that last got the focus; null for none.
     UI_VisualObject* FocusObject() const { return focusObject; }
     /// A visual object going away (its destructor calls this): it stops being the mouse or the
     /// focus object, whether or not its window was ever registered.
     void Forget(const UI_VisualObject* v);
+    /// The controller's pointer (arrow, or the wait pointer while busy).
     UI_Cursor& Cursor() { return cursor; }
+    /// The pre-filter of the running loop; null for none.
     CL_Binding* PreFilter() const { return preFilter; }
+    /// The end test of the running loop; null for none.
     CL_Binding* PostFilter() const { return postFilter; }
     /// The objects whose handlers are running, innermost last.
     const CL_ObjectSequence& DispatchStack() const { return dispatchStack; }
+    /// The registered windows, labelled by window handle.
     const CL_Tree* WindowTree() const { return windowTree; }
 
 private:
@@ -156,10 +175,14 @@ public:
 
     /// Starts (or restarts) firing every ms milliseconds; false without an application.
     bool Start(long ms);
+    /// Stops firing; false without an application.
     bool Stop();
 
+    /// The identifier the timer is registered under.
     long TimerId() const { return timerId; }
+    /// The interval in milliseconds last given to Start.
     long Interval() const { return interval; }
+    /// Started and not stopped since.
     bool Running() const { return running; }
 
     /// The running timer registered under id, or null.

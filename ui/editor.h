@@ -34,7 +34,8 @@ public:
     virtual CL_Interval& Selection(); // 67
     /// False for n outside 1..32767.
     virtual bool SetMaxLength(long n); // 68
-    virtual long MaxLength();          // 69
+    /// The limit last set; -1 when none was.
+    virtual long MaxLength(); // 69
     /// The selection interval -> the window.
     virtual bool ShowSelection(); // 70
 
@@ -49,6 +50,7 @@ protected:
 /// A multi-line text editor over a CL_String model.
 class UI_TextEditor : public UI_StringEditor {
 public:
+    /// A visible, bordered, word-wrapping editor with scroll bars and an empty model of its own.
     UI_TextEditor(UI_VisualObject* parent, const UI_Rectangle& shape, long id);
     ~UI_TextEditor() override;
 
@@ -61,9 +63,10 @@ public:
     bool ShowSelection() override;
 };
 
-/// Children-table makers (types 11 and 8).
+/// Children-table maker of one-line fields (type 11).
 UI_VisualObject* UI_MakeStringEditor(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                      const UI_ChildRecord& record);
+/// Children-table maker of multi-line editors (type 8).
 UI_VisualObject* UI_MakeTextEditor(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                    const UI_ChildRecord& record);
 

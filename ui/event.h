@@ -62,31 +62,42 @@ public:
 
     /// As the copy, but without a class check beyond "is an event": anything else is ignored.
     UI_Event& operator=(const CL_Object& o) override; // 13
+    /// Takes type, origin, target, rect and key, and a copy of the platform message.
     UI_Event& operator=(const UI_Event& e);
 
+    /// The event type (a UIE_ value).
     unsigned char Type() const { return type; }
+    /// The object the event happened to.
     UI_VisualObject* Origin() const { return origin; }
+    /// The object the event is delivered to.
     UI_VisualObject* Target() const { return target; }
+    /// The rectangle of a move or resize, or the point of a mouse event as its origin.
     const UI_Rectangle& Rect() const { return rect; }
     /// The origin of rect: the point of a mouse event.
     const UI_Point& Point() const { return rect.Origin(); }
+    /// The character of a key event.
     char Key() const { return key; }
+    /// The slider position of a scroll event.
     long ScrollPosition() const { return scrollPosition; }
+    /// Shift was held.
     bool ShiftDown() const { return shiftDown; }
+    /// Alt was held.
     bool AltDown() const { return altDown; }
+    /// Ctrl was held.
     bool CtrlDown() const { return ctrlDown; }
+    /// The window-system message the event came from; null for none.
     const QMSG* RawMessage() const { return rawMessage; }
 
-    UI_Rectangle rect;
-    char key = 0;
-    long scrollPosition = 0;
-    bool shiftDown = false;
-    bool altDown = false;
-    bool ctrlDown = false;
-    QMSG* rawMessage = nullptr;
-    UI_VisualObject* origin = nullptr;
-    UI_VisualObject* target = nullptr;
-    unsigned char type = UIE_None;
+    UI_Rectangle rect;                 ///< See Rect().
+    char key = 0;                      ///< See Key().
+    long scrollPosition = 0;           ///< See ScrollPosition().
+    bool shiftDown = false;            ///< See ShiftDown().
+    bool altDown = false;              ///< See AltDown().
+    bool ctrlDown = false;             ///< See CtrlDown().
+    QMSG* rawMessage = nullptr;        ///< See RawMessage(); owned by the event.
+    UI_VisualObject* origin = nullptr; ///< See Origin().
+    UI_VisualObject* target = nullptr; ///< See Target().
+    unsigned char type = UIE_None;     ///< See Type().
 
 private:
     void TakeOver(const UI_Event& e);

@@ -17,9 +17,9 @@
 /// One record of a menu descriptor table. A label "---" makes a separator (its id is ignored:
 /// separators get generated ids); a record with a null label ends the table.
 struct UI_MenuDescriptor {
-    const char* label;
-    int32_t id;
-    const UI_MenuDescriptor* submenu;
+    const char* label;                ///< The item's text; null ends the table.
+    int32_t id;                       ///< The item's id.
+    const UI_MenuDescriptor* submenu; ///< The table of the item's sub-menu; null for none.
 };
 
 class UI_MenuItem;
@@ -50,6 +50,8 @@ public:
     /// beyond the end appends. False for id <= 0, an unknown parent or a present id. Shown at
     /// once when the menu's window exists.
     bool AddItem(long id, const char* label, long parentId = RootId, long position = AtEnd);
+    /// Adds a separator under parentId, placed as AddItem places items; false for an unknown
+    /// parent.
     bool AddSeparator(long parentId = RootId, long position = AtEnd);
     /// Removes the item and everything below it (items and their windows). False for an id
     /// not in the menu, and for the root, which holds the menu's own window.
@@ -65,9 +67,11 @@ public:
 
     /// The item highlighted last; null when none.
     UI_MenuItem* Current() const { return current; }
+    /// Records the highlighted item (the window procedure does, as the user moves).
     void SetCurrent(UI_MenuItem* item) { current = item; }
     /// The root item (empty label) above the top-level entries.
     UI_MenuItem* RootItem() const;
+    /// The item tree, labelled by item id.
     const CL_Tree& Tree() const { return tree; }
 
     /// The id the next separator of any menu of the program will take (-3, -4, ...).
@@ -103,6 +107,7 @@ private:
 /// The action bar of the owner window's frame.
 class UI_MenuBar : public UI_Menu {
 public:
+    /// A menu bar for the frame of parent, built from table.
     UI_MenuBar(UI_VisualObject* parent, const UI_MenuDescriptor* table);
     ~UI_MenuBar() override;
 
@@ -114,6 +119,7 @@ public:
 /// A menu shown at a point of its owner window on request.
 class UI_PopupMenu : public UI_Menu {
 public:
+    /// A hidden menu owned by parent, built from table.
     UI_PopupMenu(UI_VisualObject* parent, const UI_MenuDescriptor* table);
     ~UI_PopupMenu() override;
 
@@ -130,6 +136,7 @@ public:
 /// sub-menu window when it has one, else 0; its parent is the menu's owner window.
 class UI_MenuItem : public UI_SimpleVObject {
 public:
+    /// An item of menu with that label and id (menus make their items).
     UI_MenuItem(UI_Menu* menu, const char* label, long id);
     ~UI_MenuItem() override;
 

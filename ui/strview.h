@@ -21,17 +21,20 @@ class UI_CompositeVObject;
 class UI_StringView;
 struct UI_ChildRecord;
 
+/// A string sequence that the string views showing it follow.
 class UI_StringViewModel : public CL_StringSequence {
 public:
+    /// An empty model.
     UI_StringViewModel();
-    // The strings of a list of C strings; a count of -1 takes them up to the null pointer.
+    /// The strings of a list of C strings; a count of -1 takes them up to the null pointer.
     UI_StringViewModel(const char* const* data, long count);
-    // Views register with one model object; a copy would not know them.
+    /// Views register with one model object; a copy would not know them.
     UI_StringViewModel(const UI_StringViewModel&) = delete;
-    // Views still showing the model lose it (they show nothing afterwards).
+    /// Views still showing the model lose it (they show nothing afterwards).
     ~UI_StringViewModel() override;
 
     using CL_StringSequence::operator=;
+    /// Copies the strings; the views registered with this model stay.
     UI_StringViewModel& operator=(const UI_StringViewModel& s);
 
     // The changes of one string, which tell the views (and the element bindings) which one row
@@ -42,17 +45,21 @@ public:
     long Add(const CL_String& v) override;
     CL_String Remove(long i) override;
 
-    // What the change being notified did: one string inserted at or removed from `index`, or
+    /// What the change being notified did: one string inserted at or removed from `index`, or
     // anything else (Whole). Valid while the model's clients run.
     struct Change {
         enum Kind { Whole, Inserted, Removed };
         Kind kind = Whole;
         long index = -1;
     };
+    /// The change being notified.
     const Change& CurrentChange() const { return change; }
 
+    /// Registers a view to be told of this model's end (null is ignored).
     void AddView(UI_StringView* v);
+    /// Unregisters a view (null is ignored).
     void RemoveView(UI_StringView* v);
+    /// The views registered with this model.
     const CL_ObjectSet& Views() const { return views; }
 
 private:
@@ -70,12 +77,13 @@ private:
     std::vector<const CL_String*> bound;
 };
 
+/// A list box showing the strings of a UI_StringViewModel and following its changes.
 class UI_StringView : public UI_SimpleVObject {
 public:
-    // Over a model owned by somebody else; the style argument is replaced by the view's own.
+    /// Over a model owned by somebody else; the style argument is replaced by the view's own.
     UI_StringView(UI_VisualObject* parent, UI_StringViewModel* model, const UI_Rectangle& r,
                   bool multiple, long id, long style);
-    // With a new empty model of its own, deleted with the view.
+    /// With a new empty model of its own, deleted with the view.
     UI_StringView(UI_VisualObject* parent, const UI_Rectangle& r, bool multiple, long id,
                   long style);
     ~UI_StringView() override;
@@ -89,23 +97,30 @@ public:
     bool ModelChanged() override;
     void CompleteCreation() override;
 
-    // Index of the first visible string; -1 while there is no list box.
-    virtual long TopIndex();          // 67
-    virtual long VisibleCount();      // 68
+    /// Index of the first visible string; -1 while there is no list box.
+    virtual long TopIndex(); // 67
+    /// Not implemented: reports so and returns 0.
+    virtual long VisibleCount(); // 68
+    /// Scrolls the list box so that string i is the first visible one.
     virtual void SetTopIndex(long i); // 69
+    /// Sets the selection model from the list box's selection.
     virtual void ReadSelection() = 0; // 70
+    /// Shows the model's string i again; false when i is out of range.
     virtual bool ItemChanged(long i); // 71
+    /// Selects in the list box what the selection model holds, dropping indices out of range.
     virtual bool ShowSelection() = 0; // 72
 
-    // The model shown; null once the model has been destroyed.
+    /// The model shown; null once the model has been destroyed.
     UI_StringViewModel* StringModel() const { return static_cast<UI_StringViewModel*>(model); }
+    /// Whether several strings may be selected.
     bool IsMultiple() const { return multiple; }
 
 protected:
-    // The list box's selected indices, smallest first.
+    /// The list box's selected indices, smallest first.
     void QuerySelected(CL_IntegerSet& into);
+    /// Empties the list box and inserts every string of the model again.
     void Refill();
-    // The model's one-row change applied to the list box, which is then left as a refill
+    /// The model's one-row change applied to the list box, which is then left as a refill
     // leaves it; false when the change is not one row or the list box is not one row behind.
     bool FollowOneRow(UI_StringViewModel& m);
 
@@ -116,11 +131,13 @@ private:
     void ModelGone();
 };
 
-// A view with at most one selected string.
+/// A view with at most one selected string.
 class UI_ExOrStringView : public UI_StringView {
 public:
+    /// Over a model owned by somebody else; nothing selected.
     UI_ExOrStringView(UI_VisualObject* parent, UI_StringViewModel* model, const UI_Rectangle& r,
                       long id);
+    /// With a new empty model of its own; nothing selected.
     UI_ExOrStringView(UI_VisualObject* parent, const UI_Rectangle& r, long id);
     ~UI_ExOrStringView() override;
 
@@ -128,18 +145,20 @@ public:
     void ReadSelection() override;
     bool ShowSelection() override;
 
-    // Index of the selected string, -1 for none; assigning to it selects in the list box.
+    /// Index of the selected string, -1 for none; assigning to it selects in the list box.
     CL_Integer& Selection() { return selection; }
 
 private:
     CL_Integer selection;
 };
 
-// A view with any number of selected strings.
+/// A view with any number of selected strings.
 class UI_OrStringView : public UI_StringView {
 public:
+    /// Over a model owned by somebody else; nothing selected.
     UI_OrStringView(UI_VisualObject* parent, UI_StringViewModel* model, const UI_Rectangle& r,
                     long id);
+    /// With a new empty model of its own; nothing selected.
     UI_OrStringView(UI_VisualObject* parent, const UI_Rectangle& r, long id);
     ~UI_OrStringView() override;
 
@@ -147,16 +166,17 @@ public:
     void ReadSelection() override;
     bool ShowSelection() override;
 
-    // Indices of the selected strings; assigning to it selects in the list box.
+    /// Indices of the selected strings; assigning to it selects in the list box.
     CL_IntegerSet& Selection() { return selection; }
 
 private:
     CL_IntegerSet selection;
 };
 
-// Children-table makers of the two views (types 5 and 6), each with a model of its own.
+/// Children-table maker of single-selection views (type 5), each with a model of its own.
 UI_VisualObject* UI_MakeExOrStringView(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                        const UI_ChildRecord& record);
+/// Children-table maker of multiple-selection views (type 6), each with a model of its own.
 UI_VisualObject* UI_MakeOrStringView(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                      const UI_ChildRecord& record);
 

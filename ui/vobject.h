@@ -25,6 +25,7 @@ class UI_Font;
 /// The base of everything on screen, keeping its window in step with its state.
 class UI_VisualObject : public CL_Object {
 public:
+    /// Joins the parent's children and queues the creation event; the window comes later.
     UI_VisualObject(UI_VisualObject* parent, const UI_Rectangle& shape, long id, long style);
     UI_VisualObject(const UI_VisualObject&) = delete;
     UI_VisualObject& operator=(const UI_VisualObject&) = delete;
@@ -33,57 +34,105 @@ public:
     const char* ClassName() const override { return "UI_VisualObject"; } // 1
     using CL_Object::operator=;
 
-    virtual CL_Object* Model();                                                    // 20
-    virtual CL_String& Title();                                                    // 21
-    virtual UI_Rectangle& Shape();                                                 // 22
-    virtual bool CanClose();                                                       // 23
-    virtual bool Enable();                                                         // 24
-    virtual bool Disable();                                                        // 25
-    virtual void Hide();                                                           // 26
-    virtual void Show();                                                           // 27
-    virtual void Repaint();                                                        // 28
-    virtual void ScrollRectangle(const UI_Rectangle& r, long dx, long dy);         // 29
-    virtual bool TabStop();                                                        // 30
-    virtual void SetTabStop(bool b);                                               // 31
-    virtual bool IsIconified();                                                    // 32
-    virtual UI_DrawingSurface* CurrentSurface();                                   // 33
-    virtual UI_Font& Font();                                                       // 34
-    virtual UI_DrawingSurface& DrawingSurface();                                   // 35
-    virtual void ReleaseDrawingSurface();                                          // 36
-    virtual CLASS WindowClass();                                                   // 37
-    virtual void AfterCreate();                                                    // 38
-    virtual void BeforeDestroy();                                                  // 39
-    virtual bool HandleEvent(UI_Event& e);                                         // 40
+    /// The model shown (null for none).
+    virtual CL_Object* Model(); // 20
+    /// The title; assigning to it retitles the window.
+    virtual CL_String& Title(); // 21
+    /// The rectangle in the parent; assigning to it moves and sizes the window.
+    virtual UI_Rectangle& Shape(); // 22
+    /// Asked by Close(); false keeps the object open (true here).
+    virtual bool CanClose(); // 23
+    /// Enables the object and its window.
+    virtual bool Enable(); // 24
+    /// Disables the object and its window.
+    virtual bool Disable(); // 25
+    /// Hides the object and its window.
+    virtual void Hide(); // 26
+    /// Shows the object and its window.
+    virtual void Show(); // 27
+    /// Invalidates the whole window and has it painted now.
+    virtual void Repaint(); // 28
+    /// Scrolls the window's contents within r by dx, dy; the uncovered part is repainted.
+    virtual void ScrollRectangle(const UI_Rectangle& r, long dx, long dy); // 29
+    /// Whether the object is a tab stop (true at first).
+    virtual bool TabStop(); // 30
+    /// Makes the object a tab stop or not.
+    virtual void SetTabStop(bool b); // 31
+    /// Whether the object's frame is minimized (asks the parent here).
+    virtual bool IsIconified(); // 32
+    /// The drawing surface made by DrawingSurface(), or null.
+    virtual UI_DrawingSurface* CurrentSurface(); // 33
+    /// The object's own font, made as a copy of the parent's on first use.
+    virtual UI_Font& Font(); // 34
+    /// The surface for drawing into the window, made on first use.
+    virtual UI_DrawingSurface& DrawingSurface(); // 35
+    /// Deletes the drawing surface.
+    virtual void ReleaseDrawingSurface(); // 36
+    /// The window class of the object's window; derived classes override it.
+    virtual CLASS WindowClass(); // 37
+    /// Runs after the window has been created (nothing here).
+    virtual void AfterCreate(); // 38
+    /// Runs before the window is destroyed (nothing here).
+    virtual void BeforeDestroy(); // 39
+    /// Dispatches e to the handler for its type (ButtonDown, Paint, ...); true when handled.
+    virtual bool HandleEvent(UI_Event& e); // 40
+    /// Mouse button (1-3) pressed at p; true when handled (false here).
     virtual bool ButtonDown(const UI_Point& p, int button, bool shift, bool ctrl); // 41
-    virtual bool ButtonUp(const UI_Point& p, int button);                          // 42
-    virtual bool DoubleClick(const UI_Point& p, int button);                       // 43
-    virtual bool MouseEnter(const UI_Point& p);                                    // 44
-    virtual bool MouseLeave(const UI_Point& p);                                    // 45
-    virtual bool MouseMove(const UI_Point& p);                                     // 46
-    virtual bool GetFocus();                                                       // 47
-    virtual bool LoseFocus();                                                      // 48
-    virtual bool KeyTyped(char c);                                                 // 49
-    virtual bool Reconfigure(const UI_Rectangle& r);                               // 50
-    virtual bool Paint();                                                          // 51
-    virtual bool Activate();                                                       // 52
-    virtual bool Iconify();                                                        // 53
-    virtual bool Deiconify();                                                      // 54
-    virtual bool CreateWindow();                                                   // 55
-    virtual bool DestroyWindow();                                                  // 56
-    virtual void Close();                                                          // 57
-    virtual bool ApplyShape();                                                     // 58
-    virtual bool ApplyTitle();                                                     // 59
-    virtual bool ApplyFont();                                                      // 60
-    virtual bool ModelChanged();                                                   // 61
-    virtual void CompleteCreation();                                               // 62
-    virtual bool ShowBorder(bool on);                                              // 63
-    virtual HWND ViewHandle();                                                     // 64
-    virtual bool UseFont(UI_Font* f);                                              // 65
-    virtual void TakeFocus();                                                      // 66
+    /// Mouse button released at p; true when handled (false here).
+    virtual bool ButtonUp(const UI_Point& p, int button); // 42
+    /// Mouse button double-clicked at p; true when handled (false here).
+    virtual bool DoubleClick(const UI_Point& p, int button); // 43
+    /// The mouse pointer entered the window; true when handled (false here).
+    virtual bool MouseEnter(const UI_Point& p); // 44
+    /// The mouse pointer left the window; true when handled (false here).
+    virtual bool MouseLeave(const UI_Point& p); // 45
+    /// The mouse pointer moved to p; true when handled (false here).
+    virtual bool MouseMove(const UI_Point& p); // 46
+    /// The object got the keyboard focus; true when handled (false here).
+    virtual bool GetFocus(); // 47
+    /// The object lost the keyboard focus; true when handled (false here).
+    virtual bool LoseFocus(); // 48
+    /// Character c typed; true when handled (false here).
+    virtual bool KeyTyped(char c); // 49
+    /// The window was moved or resized to r; true when handled (false here).
+    virtual bool Reconfigure(const UI_Rectangle& r); // 50
+    /// Paints the window; true when handled (false here).
+    virtual bool Paint(); // 51
+    /// The object's command (a click on a control, a menu choice); true when handled.
+    virtual bool Activate(); // 52
+    /// The frame was minimized; true when handled (false here).
+    virtual bool Iconify(); // 53
+    /// The frame was restored; true when handled (false here).
+    virtual bool Deiconify(); // 54
+    /// Makes the platform window from the shape, title, style and WindowClass().
+    virtual bool CreateWindow(); // 55
+    /// Destroys the platform window.
+    virtual bool DestroyWindow(); // 56
+    /// Destroys the view if CanClose() agrees, unless a handler inside it is still running.
+    virtual void Close(); // 57
+    /// Moves and sizes the window (and its border) to the shape.
+    virtual bool ApplyShape(); // 58
+    /// Sets the window text to the title.
+    virtual bool ApplyTitle(); // 59
+    /// Sets the window's font to the object's font.
+    virtual bool ApplyFont(); // 60
+    /// Runs when the model changes (nothing here; views show the new value).
+    virtual bool ModelChanged(); // 61
+    /// Finishes creation after CreateWindow(): state, border and font reach the window.
+    virtual void CompleteCreation(); // 62
+    /// Shows or hides a frame line around the window; false without a parent.
+    virtual bool ShowBorder(bool on); // 63
+    /// The window that holds children and drawing (the object's own window here).
+    virtual HWND ViewHandle(); // 64
+    /// Uses f, a font owned elsewhere, unless the object has a font of its own.
+    virtual bool UseFont(UI_Font* f); // 65
+    /// Gives the keyboard focus to this object.
+    virtual void TakeFocus(); // 66
 
     /// Event clients: per event type a client set of bindings, run newest first after
     /// HandleEvent; one that returns false consumes the event.
     bool AddEventClient(unsigned char type, const CL_Binding& b);
+    /// Removes an event client equal to b for that event type.
     bool RemoveEventClient(unsigned char type, const CL_Binding& b);
     /// Assigns v to the model without this object hearing about its own change.
     void SetModelValue(const CL_Object& v);
@@ -98,20 +147,33 @@ public:
     /// handle: a collection's ChildEvent, then the event clients of e's type.
     bool ProcessChildEvent(UI_Event& e);
 
+    /// The parent; null for the root.
     UI_VisualObject* Parent() const { return parent; }
+    /// The identifier (16 bits).
     long Id() const { return id; }
+    /// The window style bits.
     unsigned long Style() const { return style; }
+    /// The platform window; 0 until it is created.
     HWND Handle() const { return handle; }
+    /// The window of the frame line (ShowBorder); 0 for none.
     HWND BorderHandle() const { return borderHandle; }
+    /// Creation has completed.
     bool IsCreated() const { return created; }
+    /// Shown (as last set by Show or Hide).
     bool IsVisible() const { return visible; }
+    /// Enabled (as last set by Enable or Disable).
     bool IsEnabled() const { return enabled; }
+    /// The frame line is shown.
     bool IsBorderShown() const { return borderShown; }
+    /// The font is the object's own (deleted with it).
     bool OwnsFont() const { return ownsFont; }
     /// The font in use (the parent's until Font() makes a private one); may be null.
     UI_Font* CurrentFont() const { return font; }
+    /// The mouse pointer shown over the object.
     UI_Cursor& Cursor() { return cursor; }
+    /// The first color.
     UI_Color& Color1() { return color1; }
+    /// The second color.
     UI_Color& Color2() { return color2; }
 
 protected:
@@ -165,9 +227,12 @@ public:
     void CompleteCreation() override;
     bool UseFont(UI_Font* f) override;
 
+    /// Not implemented: reports so and returns true.
     bool SetStyleParam(...);
 
+    /// The model is deleted with the object.
     bool OwnsModel() const { return ownsModel; }
+    /// The window procedure the control had before this object subclassed it; null if none.
     PFNWP OldWindowProc() const { return oldWindowProc; }
 
 protected:
