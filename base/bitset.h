@@ -21,6 +21,7 @@ public:
     explicit CL_BitSet(long n = 128);
     /// Over ceil(n / 32) words (4 when n is negative), holding max(low, 0) .. high.
     CL_BitSet(long low, long high, long n);
+    /// A copy of s's universe and members.
     CL_BitSet(const CL_BitSet& s);
     /// Read from the stored form in b.
     explicit CL_BitSet(const CL_ByteString& b);
@@ -46,29 +47,49 @@ public:
     virtual CL_BitSet& operator*=(const CL_BitSet& s); // 28
     virtual CL_BitSet& operator^=(const CL_BitSet& s); // 29
 
+    /// Whether i is a member; false outside the universe.
     bool Includes(long i) const {
         return i >= 0 && i < Universe() && ((words[i / 32] >> (i % 32)) & 1u) != 0;
     }
+    /// The least member, or -1 when the set is empty.
     long Smallest() const;
+    /// The greatest member, or -1 when the set is empty.
     long Largest() const;
+    /// The least member above i, or -1 when there is none.
     long Successor(long i) const;
+    /// The least value of the universe not in the set; Universe() when it is full.
     long SmallestNonMember() const;
+    /// The number of members less than i.
     long RankOf(long i) const;
+    /// The member of rank k (clamped to 0 .. Size() - 1), or -1 when the set is empty.
     long ElementAtRank(long k) const;
+    /// Whether every value of the universe is a member.
     bool IsUniversal() const { return count == Universe(); }
+    /// The number of values the set can hold: 32 per word.
     long Universe() const { return 32L * wordCount; }
 
+    /// A copy with i added.
     CL_BitSet operator+(long i) const;
+    /// The union, over the larger of the two universes.
     CL_BitSet operator+(const CL_BitSet& s) const;
+    /// The members not in s.
     CL_BitSet operator-(const CL_BitSet& s) const;
+    /// The intersection.
     CL_BitSet operator*(const CL_BitSet& s) const;
+    /// The members in exactly one of the two sets.
     CL_BitSet operator^(const CL_BitSet& s) const;
+    /// The complement within the universe.
     CL_BitSet operator~() const;
 
+    /// The members as an integer set.
     CL_IntegerSet AsSet() const;
+    /// Same members (words beyond the shorter universe count as empty).
     bool operator==(const CL_BitSet& s) const;
+    /// Same members as t.
     bool operator==(const CL_IntegerSet& t) const;
+    /// Whether every member of s is a member.
     bool IncludesAll(const CL_BitSet& s) const;
+    /// Whether every member of t is a member.
     bool IncludesAll(const CL_IntegerSet& t) const;
 
 private:
@@ -92,6 +113,7 @@ private:
 /// Delivers the members of a bit set in increasing order.
 class CL_BitSetIterator : public CL_Object {
 public:
+    /// An iterator over s, which must outlive it.
     CL_BitSetIterator(const CL_BitSet& s);
     ~CL_BitSetIterator() override;
 

@@ -16,6 +16,7 @@ class CL_ByteArray : public CL_Object {
 public:
     /// An empty window (no bytes); what the class registry makes.
     CL_ByteArray();
+    /// A window onto size bytes at data (a negative size counts as 0), told to owner.
     CL_ByteArray(unsigned char* data, long size, CL_Object* owner = nullptr);
     /// Shares data, size and owner.
     CL_ByteArray(const CL_ByteArray& b);
@@ -60,24 +61,32 @@ public:
     /// The byte at i. A bad index is reported as fatal; if the program continues the result
     /// is 0 and nothing outside the bytes is read.
     unsigned char operator[](long i) const;
+    /// Sets every byte to c, under the change protocol.
     void Fill(unsigned char c);
     /// A window of n bytes at offset, cut to the bytes that exist (empty when none do).
     CL_ByteArray SubArray(long offset, long n) const;
+    /// The window from offset to the end.
     CL_ByteArray Suffix(long offset) const;
     /// Little-endian integers at offset; bytes beyond the end count as zero.
     long LongAt(long offset) const;
+    /// The little-endian 16-bit integer at offset; bytes beyond the end count as zero.
     short ShortAt(long offset) const;
+    /// Copies at most n bytes from offset into dst; the number copied.
     long CopyTo(unsigned char* dst, long n, long offset) const;
     /// The first position where the bytes differ from p (which holds at least Size() bytes).
     long CommonPrefixLength(const unsigned char* p) const;
+    /// A new byte string holding these bytes then b's.
     CL_ByteString operator+(const CL_ByteArray& b) const;
 
+    /// The first byte of the window (null when empty).
     unsigned char* Data() const { return data; }
+    /// The object told of changes to the bytes, or null.
     CL_Object* Owner() const { return owner; }
 
 protected:
     /// The change protocol on the window and then on its owner.
     bool ApproveWithOwner();
+    /// Tells the window's clients and then the owner's of a change.
     void NotifyWithOwner();
     /// The window copy: at most size bytes from src (n available), no change protocol.
     void CopyIn(const unsigned char* src, long n);
@@ -92,10 +101,15 @@ protected:
 /// A byte array that owns its bytes and is its own owner.
 class CL_ByteString : public CL_ByteArray {
 public:
+    /// An empty byte string.
     CL_ByteString();
+    /// size zero bytes.
     explicit CL_ByteString(long size);
+    /// A copy of size bytes at data (zeros when data is null).
     CL_ByteString(const unsigned char* data, long size);
+    /// A copy of b's bytes.
     CL_ByteString(const CL_ByteArray& b);
+    /// A copy of b's bytes.
     CL_ByteString(const CL_ByteString& b);
     /// The characters and the terminating NUL.
     explicit CL_ByteString(const CL_String& s);
@@ -120,6 +134,7 @@ public:
     /// end (bytes between the old end and offset read as zero). False when it cannot grow.
     bool PutAt(long offset, const unsigned char* src, long n);
 
+    /// Copies b's bytes as the assignment from a byte array does.
     CL_ByteString& operator=(const CL_ByteString& b);
 
 private:
