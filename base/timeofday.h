@@ -13,15 +13,22 @@
 /// A clock time without a date, in seconds since midnight.
 class CL_TimeOfDay : public CL_Object {
 public:
+    /// Midnight.
     CL_TimeOfDay();
     /// The remainder of `seconds` by 86400, keeping its sign.
     CL_TimeOfDay(long seconds);
+    /// As the constructor from long.
     CL_TimeOfDay(int seconds) : CL_TimeOfDay(static_cast<long>(seconds)) {}
+    /// The given time; an out-of-range component is warned about and gives midnight.
     CL_TimeOfDay(short hour, short minute, short second);
+    /// The time the text names, or midnight.
     CL_TimeOfDay(const char* text);
+    /// The time the text names, or midnight.
     CL_TimeOfDay(const CL_String& text);
+    /// The same time as t.
     CL_TimeOfDay(const CL_TimeOfDay& t);
 
+    /// The current local time (a leap second reads as :59).
     static CL_TimeOfDay Now();
 
     ~CL_TimeOfDay() override;                               // 0
@@ -43,22 +50,33 @@ public:
     bool WriteTo(CL_Stream& s) const override;              // 19
     virtual CL_TimeOfDay& operator=(const CL_String& text); // 20
 
+    /// Takes t's seconds.
     CL_TimeOfDay& operator=(const CL_TimeOfDay& t);
+    /// Sets the time the text names, as the assignment from a string does.
     CL_TimeOfDay& operator=(const char* text) { return *this = CL_String(text); }
+    /// Same seconds.
     bool operator==(const CL_TimeOfDay& t) const { return seconds == t.seconds; }
+    /// Different seconds.
     bool operator!=(const CL_TimeOfDay& t) const { return seconds != t.seconds; }
 
+    /// Seconds since midnight.
     long Seconds() const { return seconds; }
+    /// The hour, 0 to 23.
     short Hour() const { return static_cast<short>(seconds / 3600); }
+    /// The minute, 0 to 59.
     short Minute() const { return static_cast<short>((seconds % 3600) / 60); }
+    /// The second, 0 to 59.
     short Second() const { return static_cast<short>(seconds % 60); }
     /// Form 1: "09:05:03"; any other form: "9:05 am", "12:00 pm", "1:30 pm".
     CL_String PrintString(short form) const;
+    /// Whether the time lies between t1 and t2, both included, in either order.
     bool IsBetween(const CL_TimeOfDay& t1, const CL_TimeOfDay& t2) const;
 
     /// Wraps once at midnight going up (+, +=) resp. down (-=).
     CL_TimeOfDay operator+(long n) const;
+    /// Adds n seconds, wrapping once past midnight.
     CL_TimeOfDay& operator+=(long n);
+    /// Subtracts n seconds, wrapping once below midnight.
     CL_TimeOfDay& operator-=(long n);
 
     /// The seconds a text names, -1 when it names no time.
