@@ -12,14 +12,15 @@
 
 /// How CL_BinaryFile opens a file (combinable bits).
 enum CL_FileFlags : unsigned short {
-    CL_FileRead = 1,   // open for reading
-    CL_FileWrite = 2,  // open for writing; Write refuses without it
-    CL_FileCreate = 4, // create the file (empty) before opening it
+    CL_FileRead = 1,   ///< open for reading
+    CL_FileWrite = 2,  ///< open for writing; Write refuses without it
+    CL_FileCreate = 4, ///< create the file (empty) before opening it
 };
 
 /// The object stream on a disk file; each failure leaves a text for ErrorString.
 class CL_BinaryFile : public CL_Stream {
 public:
+    /// Opens path as flags say (creating it first with CL_FileCreate); closed on failure.
     CL_BinaryFile(const char* path, unsigned short flags);
     CL_BinaryFile(const CL_BinaryFile&) = delete;
     CL_BinaryFile& operator=(const CL_BinaryFile&) = delete;
@@ -42,7 +43,9 @@ public:
     bool Eof() const override;
     long Offset() const override;
     CL_String ErrorString() const override;
+    /// (Re)opens the file as the flags say; false, with an error text, when it cannot.
     virtual bool _Open();
+    /// Closes the file if it is open.
     virtual void _Close();
 
     /// Positioned transfers that leave the current offset alone (one system call each), with the
@@ -50,7 +53,9 @@ public:
     long ReadAt(long offset, unsigned char* buf, long n);
     bool WriteAt(long offset, const unsigned char* buf, long n);
 
+    /// Whether the file is open.
     bool IsOpen() const { return handle >= 0; }
+    /// The path the file was opened by.
     const CL_String& Path() const { return path; }
 
 private:

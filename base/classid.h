@@ -12,9 +12,10 @@ typedef CL_Object* (*CL_Creator)();
 
 /// Enters (identifier, creator) into the registry, creating the registry on first use, so it
 /// works from any static initialiser. The library keeps one static registrar per registered
-/// class; the first registrar destroyed at exit destroys the whole registry.
+/// class; the last registrar destroyed at exit destroys the whole registry.
 class CL_ClassRegistrar : public CL_Object {
 public:
+    /// Enters creator under id (replacing any earlier one); a null creator is not entered.
     CL_ClassRegistrar(long id, CL_Creator creator);
     ~CL_ClassRegistrar() override;
 

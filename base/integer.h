@@ -12,7 +12,9 @@
 /// A signed 32-bit number with clients: the model of views whose state is one number.
 class CL_Integer : public CL_Object {
 public:
+    /// The value v, cut to 32 bits.
     CL_Integer(long v = 0);
+    /// The same value as i.
     CL_Integer(const CL_Integer& i);
 
     ~CL_Integer() override;                             // 0
@@ -34,16 +36,23 @@ public:
     bool WriteTo(CL_Stream& s) const override;          // 19
     virtual CL_Integer& operator=(long v);              // 20
 
+    /// Takes i's value, as the assignment from a long does.
     CL_Integer& operator=(const CL_Integer& i);
     /// Two integers compare by value (an exact match, so `a == b` needs no conversion).
     bool operator==(const CL_Integer& i) const { return value == i.value; }
+    /// Different values.
     bool operator!=(const CL_Integer& i) const { return value != i.value; }
 
+    /// The value.
     long Value() const { return value; }
 
+    /// Adds 1 (wrapping) and returns the new value.
     CL_Integer operator++();
+    /// Adds 1 (wrapping) and returns the old value.
     CL_Integer operator++(int);
+    /// Subtracts 1 (wrapping) and returns the new value.
     CL_Integer operator--();
+    /// Subtracts 1 (wrapping) and returns the old value.
     CL_Integer operator--(int);
 
     /// The value in radix 2..16 (unsigned, upper-case digits); decimal with sign for radix 10

@@ -11,8 +11,11 @@
 /// A low and a high end with clients: selections and scroll bar ranges.
 class CL_Interval : public CL_Object {
 public:
+    /// The interval -1 .. -1.
     CL_Interval();
+    /// The interval low .. high, taken as given.
     CL_Interval(long low, long high);
+    /// The same ends as i.
     CL_Interval(const CL_Interval& i);
 
     ~CL_Interval() override;                              // 0
@@ -25,12 +28,18 @@ public:
     virtual CL_Interval& operator+=(long d);              // 21
     virtual CL_Interval& operator-=(long d);              // 22
 
+    /// The low end.
     long Low() const { return low; }
+    /// The high end.
     long High() const { return high; }
 
+    /// Both ends moved up by d.
     CL_Interval operator+(long d) const;
+    /// Both ends moved down by d.
     CL_Interval operator-(long d) const;
+    /// Sets the low end, held no higher than the high end.
     void SetLow(long v);
+    /// Sets the high end, held no lower than the low end.
     void SetHigh(long v);
 
 private:
