@@ -13,6 +13,7 @@ class CL_Binding;
 /// The bindings an object runs on a change: all for notification, until a refusal for approval.
 class CL_ClientSet : public CL_Object {
 public:
+    /// An empty set.
     CL_ClientSet();
     /// Deletes every binding copy still held; the targets are never touched.
     ~CL_ClientSet() override;
@@ -26,6 +27,7 @@ public:
     bool Add(const CL_Binding& b);
     /// Deletes the first held binding equal to b, then runs this set's own clients.
     bool Remove(const CL_Binding& b);
+    /// Whether a binding equal to b is held.
     bool Includes(const CL_Binding& b) const;
     /// Invokes every binding, newest first; results are ignored.
     void InvokeAll(CL_Object& subject);

@@ -34,20 +34,25 @@ bool ReportFatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 /// Install a hook and return the one installed before; a null hook installs nothing.
 CL_ReportHook SetWarningHook(CL_ReportHook h);
+/// As SetWarningHook, for the fatal hook.
 CL_ReportHook SetFatalHook(CL_ReportHook h);
 
 /// The hook installed in both places at start: "KOVA: " + message + newline on stderr; true.
 bool CL_DefaultReportHook(const char* message);
 
-/// Peak and current number of bytes handed out by operator new and not yet released.
+/// Peak number of bytes handed out by operator new and not yet released.
 long MaxMemoryUsed();
+/// Number of bytes handed out by operator new and not yet released.
 long CurrentMemoryUsage();
 
 /// Traced allocation: the record keeps the source line and file (the text is not copied, so
 /// pass a string literal). Returns null when memory runs out and the fatal hook declines.
 void* operator new(std::size_t n, short line, const char* file) noexcept;
+/// The array form of the traced allocation.
 void* operator new[](std::size_t n, short line, const char* file) noexcept;
+/// Releases a traced block; used when a constructor throws in a traced new.
 void operator delete(void* p, short line, const char* file) noexcept;
+/// The array form of the traced release.
 void operator delete[](void* p, short line, const char* file) noexcept;
 
 /// Allocates through the traced form with the current source position.
@@ -57,7 +62,9 @@ void operator delete[](void* p, short line, const char* file) noexcept;
 /// A program that wants the report creates one early (a static object) so it runs at exit.
 class CL_MemoryLeakChecker {
 public:
+    /// Marks the blocks allocated from now on; the report goes to s.
     explicit CL_MemoryLeakChecker(std::ostream& s);
+    /// Writes the blocks allocated since construction and still live to the stream.
     ~CL_MemoryLeakChecker();
 
     CL_MemoryLeakChecker(const CL_MemoryLeakChecker&) = delete;

@@ -13,6 +13,7 @@
 
 namespace kova_text {
 
+/// Skips fill characters, then takes letters, digits and characters of others; puts back the next.
 inline std::string TakeWord(std::istream& s, const char* others) {
     const int fill = static_cast<unsigned char>(s.fill());
     const int eof = std::char_traits<char>::eof();
@@ -31,6 +32,7 @@ inline std::string TakeWord(std::istream& s, const char* others) {
     return word;
 }
 
+/// Moves the stream back over word, just taken by TakeWord.
 inline void GiveBack(std::istream& s, const std::string& word) {
     s.seekg(-static_cast<std::streamoff>(word.size()), std::ios::cur);
 }
