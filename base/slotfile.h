@@ -33,7 +33,9 @@ class CL_Stream;
 /// The header of a slotted file: user header length, record count and length, slot maps.
 class CL_SlottedFileHeader : public CL_Object {
 public:
+    /// No records: empty 16384-bit maps, zero counts and lengths.
     CL_SlottedFileHeader();
+    /// A copy of h's fields.
     CL_SlottedFileHeader(const CL_SlottedFileHeader& h);
 
     ~CL_SlottedFileHeader() override;                             // 0
@@ -45,12 +47,18 @@ public:
     bool ReadFrom(CL_Stream& s) override;      // 18
     bool WriteTo(CL_Stream& s) const override; // 19
 
+    /// Takes h's fields.
     CL_SlottedFileHeader& operator=(const CL_SlottedFileHeader& h);
 
+    /// The direct slots and blocks that have no free slot left.
     CL_BitSet fullMap;
+    /// The direct slots and blocks that hold at least one record.
     CL_BitSet usedMap;
+    /// The number of records in the file.
     int32_t recordCount = 0;
+    /// The length of every record, in bytes.
     int32_t recordLength = 0;
+    /// The length of the user header, in bytes.
     int16_t userHeaderLength = 0;
 };
 
@@ -64,24 +72,39 @@ public:
     const char* ClassName() const override; // 1
     long ClassId() const override;          // 2
 
-    virtual long RecordLength() const;                                 // 20
-    virtual bool IsValid(long handle);                                 // 21
-    virtual long SlotsAllocated();                                     // 22
-    virtual long AllocateRecord();                                     // 23
-    virtual long AddRecord(const unsigned char* data);                 // 24
-    virtual bool RetrieveRecord(long handle, unsigned char* buffer);   // 25
+    /// The length of every record, in bytes.
+    virtual long RecordLength() const; // 20
+    /// Whether handle names a record of the file.
+    virtual bool IsValid(long handle); // 21
+    /// The number of records in the file (0 when the header cannot be read).
+    virtual long SlotsAllocated(); // 22
+    /// Allocates a record of zero bytes at the lowest free place; its handle, or 0.
+    virtual long AllocateRecord(); // 23
+    /// Adds a record holding RecordLength() bytes of data; its handle, or 0.
+    virtual long AddRecord(const unsigned char* data); // 24
+    /// Reads the record's bytes into buffer; false when handle names none.
+    virtual bool RetrieveRecord(long handle, unsigned char* buffer); // 25
+    /// Overwrites the record with RecordLength() bytes of data.
     virtual bool ModifyRecord(long handle, const unsigned char* data); // 26
-    virtual bool DeleteRecord(long handle);                            // 27
-    virtual long ReadHeader(unsigned char* buffer);                    // 28
-    virtual bool WriteHeader(const unsigned char* buffer);             // 29
-    virtual long FirstRecord(unsigned char* buffer);                   // 30
-    virtual long NextRecord(long handle, unsigned char* buffer);       // 31
-    virtual bool _ReadHeader(CL_SlottedFileHeader& h) = 0;             // 32
-    virtual bool _WriteHeader(const CL_SlottedFileHeader& h) = 0;      // 33
+    /// Frees the record's place for later allocations.
+    virtual bool DeleteRecord(long handle); // 27
+    /// Reads the user header into buffer; the count read (0 without a user header).
+    virtual long ReadHeader(unsigned char* buffer); // 28
+    /// Writes the user header from buffer; false without a user header.
+    virtual bool WriteHeader(const unsigned char* buffer); // 29
+    /// The first record's handle, its bytes in buffer; 0 when there is none.
+    virtual long FirstRecord(unsigned char* buffer); // 30
+    /// The handle of the record after handle, its bytes in buffer; 0 at the end.
+    virtual long NextRecord(long handle, unsigned char* buffer); // 31
+    /// Fills h with the current header.
+    virtual bool _ReadHeader(CL_SlottedFileHeader& h) = 0; // 32
+    /// Makes h the header and writes it to the file.
+    virtual bool _WriteHeader(const CL_SlottedFileHeader& h) = 0; // 33
 
     /// Stored sizes of the layout: an empty header with 16384-bit maps (4130) and a 65536-bit
     /// slot map (8204).
     static long HeaderSize();
+    /// The stored size of a block's slot map (8204).
     static long BlockMapSize();
 
 protected:
@@ -232,11 +255,14 @@ private:
 /// Walks the records of a slotted file.
 class CL_SlottedFileIterator {
 public:
+    /// An iterator over file, which must outlive it.
     explicit CL_SlottedFileIterator(CL_SlottedFile& file);
+    /// A new iterator over the same file (the position is not copied).
     CL_SlottedFileIterator(const CL_SlottedFileIterator& it);
     CL_SlottedFileIterator& operator=(const CL_SlottedFileIterator&) = delete;
     virtual ~CL_SlottedFileIterator();
 
+    /// Starts the walk again at the first record.
     virtual void Reset();
     /// The next record's handle, its bytes in buffer; 0 at the end or on a failure.
     virtual long Next(unsigned char* buffer);
