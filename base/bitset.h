@@ -35,16 +35,26 @@ public:
     long StorableSize() const override;                 // 17
     bool ReadFrom(CL_Stream& s) override;               // 18
     bool WriteTo(CL_Stream& s) const override;          // 19
-    virtual bool Add(long i);                           // 20
+    /// Adds i; false when it is a member already, lies outside the universe or the change was
+    /// refused.
+    virtual bool Add(long i); // 20
     /// i, or -1 when i was not a member, lies outside the universe or the change was refused.
-    virtual long Remove(long i);                       // 21
-    virtual long Size() const;                         // 22
-    virtual void Clear();                              // 23
-    virtual void MakeUniversal();                      // 24
-    virtual CL_BitSet& operator=(const CL_BitSet& s);  // 25
+    virtual long Remove(long i); // 21
+    /// The number of members.
+    virtual long Size() const; // 22
+    /// Removes every member.
+    virtual void Clear(); // 23
+    /// Makes every value of the universe a member.
+    virtual void MakeUniversal(); // 24
+    /// Takes s's universe and members.
+    virtual CL_BitSet& operator=(const CL_BitSet& s); // 25
+    /// Becomes the union with s.
     virtual CL_BitSet& operator+=(const CL_BitSet& s); // 26
+    /// Drops the members of s.
     virtual CL_BitSet& operator-=(const CL_BitSet& s); // 27
+    /// Becomes the intersection with s.
     virtual CL_BitSet& operator*=(const CL_BitSet& s); // 28
+    /// Keeps the values in exactly one of the two sets.
     virtual CL_BitSet& operator^=(const CL_BitSet& s); // 29
 
     /// Whether i is a member; false outside the universe.
@@ -117,7 +127,9 @@ public:
     CL_BitSetIterator(const CL_BitSet& s);
     ~CL_BitSetIterator() override;
 
-    virtual void Reset();      // 20
+    /// Starts again at the smallest member.
+    virtual void Reset(); // 20
+    /// Whether members are left to deliver.
     virtual bool More() const; // 21
     /// The next member, or -1 when none is left.
     virtual const long& Next(); // 22

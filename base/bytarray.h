@@ -21,42 +21,63 @@ public:
     /// Shares data, size and owner.
     CL_ByteArray(const CL_ByteArray& b);
 
-    ~CL_ByteArray() override;                                             // 0
-    const char* ClassName() const override;                               // 1
-    long ClassId() const override;                                        // 2
-    bool operator<(const CL_Object& o) const override;                    // 4
-    bool operator==(const CL_Object& o) const override;                   // 5
-    bool operator<=(const CL_Object& o) const override;                   // 6
-    bool operator>(const CL_Object& o) const override;                    // 7
-    bool operator>=(const CL_Object& o) const override;                   // 8
-    bool operator!=(const CL_Object& o) const override;                   // 9
-    short Compare(const CL_Object& o) const override;                     // 10
-    CL_ByteArray& operator=(const CL_Object& o) override;                 // 13
-    CL_String AsString() const override;                                  // 14
-    long StorableSize() const override;                                   // 17
-    bool ReadFrom(CL_Stream& s) override;                                 // 18
-    bool WriteTo(CL_Stream& s) const override;                            // 19
-    virtual long Size() const;                                            // 20
-    virtual bool operator==(const CL_ByteArray& b) const;                 // 21
-    virtual bool operator==(const unsigned char* p) const;                // 22
-    virtual bool operator!=(const CL_ByteArray& b) const;                 // 23
-    virtual bool operator!=(const unsigned char* p) const;                // 24
-    virtual bool operator>=(const CL_ByteArray& b) const;                 // 25
-    virtual bool operator>=(const unsigned char* p) const;                // 26
-    virtual bool operator<=(const CL_ByteArray& b) const;                 // 27
-    virtual bool operator<=(const unsigned char* p) const;                // 28
-    virtual bool operator>(const CL_ByteArray& b) const;                  // 29
-    virtual bool operator>(const unsigned char* p) const;                 // 30
-    virtual bool operator<(const CL_ByteArray& b) const;                  // 31
-    virtual bool operator<(const unsigned char* p) const;                 // 32
-    virtual short Compare(const CL_ByteArray& b) const;                   // 33
-    virtual CL_ByteArray& operator=(const CL_ByteArray& b);               // 34
-    virtual CL_ByteArray& operator=(const unsigned char* p);              // 35
-    virtual CL_ByteArray& operator=(long v);                              // 36
-    virtual CL_ByteArray& operator=(short v);                             // 37
-    virtual CL_ByteArray& operator=(const CL_String& s);                  // 38
+    ~CL_ByteArray() override;                             // 0
+    const char* ClassName() const override;               // 1
+    long ClassId() const override;                        // 2
+    bool operator<(const CL_Object& o) const override;    // 4
+    bool operator==(const CL_Object& o) const override;   // 5
+    bool operator<=(const CL_Object& o) const override;   // 6
+    bool operator>(const CL_Object& o) const override;    // 7
+    bool operator>=(const CL_Object& o) const override;   // 8
+    bool operator!=(const CL_Object& o) const override;   // 9
+    short Compare(const CL_Object& o) const override;     // 10
+    CL_ByteArray& operator=(const CL_Object& o) override; // 13
+    CL_String AsString() const override;                  // 14
+    long StorableSize() const override;                   // 17
+    bool ReadFrom(CL_Stream& s) override;                 // 18
+    bool WriteTo(CL_Stream& s) const override;            // 19
+    /// The number of bytes.
+    virtual long Size() const; // 20
+    /// Same size and same bytes.
+    virtual bool operator==(const CL_ByteArray& b) const; // 21
+    /// Whether the first Size() bytes of p are these bytes.
+    virtual bool operator==(const unsigned char* p) const; // 22
+    /// Not equal to b.
+    virtual bool operator!=(const CL_ByteArray& b) const; // 23
+    /// Not equal to p's first Size() bytes.
+    virtual bool operator!=(const unsigned char* p) const; // 24
+    /// The order of Compare, on the common prefix.
+    virtual bool operator>=(const CL_ByteArray& b) const; // 25
+    /// The order of the bytes against p's first Size() bytes.
+    virtual bool operator>=(const unsigned char* p) const; // 26
+    /// The order of Compare, on the common prefix.
+    virtual bool operator<=(const CL_ByteArray& b) const; // 27
+    /// The order of the bytes against p's first Size() bytes.
+    virtual bool operator<=(const unsigned char* p) const; // 28
+    /// The order of Compare, on the common prefix.
+    virtual bool operator>(const CL_ByteArray& b) const; // 29
+    /// The order of the bytes against p's first Size() bytes.
+    virtual bool operator>(const unsigned char* p) const; // 30
+    /// The order of Compare, on the common prefix.
+    virtual bool operator<(const CL_ByteArray& b) const; // 31
+    /// The order of the bytes against p's first Size() bytes.
+    virtual bool operator<(const unsigned char* p) const; // 32
+    /// Three-way bytewise order over the common prefix (0 when one is a prefix of the other).
+    virtual short Compare(const CL_ByteArray& b) const; // 33
+    /// Copies b's bytes into the window, as many as fit; the size stays.
+    virtual CL_ByteArray& operator=(const CL_ByteArray& b); // 34
+    /// Copies Size() bytes from p into the window.
+    virtual CL_ByteArray& operator=(const unsigned char* p); // 35
+    /// Writes v as four little-endian bytes at the start, as many as fit.
+    virtual CL_ByteArray& operator=(long v); // 36
+    /// Writes v as two little-endian bytes at the start, as many as fit.
+    virtual CL_ByteArray& operator=(short v); // 37
+    /// Copies s's characters and NUL into the window, as many as fit.
+    virtual CL_ByteArray& operator=(const CL_String& s); // 38
+    /// Copies at most n bytes from src to offset, no change protocol; the number copied.
     virtual long CopyFrom(const unsigned char* src, long n, long offset); // 39
-    virtual bool ChangeSize(long n);                                      // 40
+    /// Resizes to n bytes; a window cannot and answers false.
+    virtual bool ChangeSize(long n); // 40
 
     /// The byte at i. A bad index is reported as fatal; if the program continues the result
     /// is 0 and nothing outside the bytes is read.
@@ -128,6 +149,7 @@ public:
     CL_ByteString& operator=(short v) override;
     CL_ByteString& operator=(const CL_String& s) override;
     bool ChangeSize(long n) override;
+    /// Appends b's bytes.
     virtual CL_ByteString& operator+=(const CL_ByteArray& b); // 41
 
     /// Writes n bytes at offset, growing the string as ChangeSize does when they reach past its

@@ -46,10 +46,14 @@ public:
     long StorableSize() const override;                 // 17
     bool ReadFrom(CL_Stream& s) override;               // 18
     bool WriteTo(CL_Stream& s) const override;          // 19
-    virtual CL_Date& operator=(const CL_Date& d);       // 20
-    virtual CL_Date& operator=(const CL_String& text);  // 21
-    virtual CL_Date& operator+=(short days);            // 22
-    virtual CL_Date& operator-=(short days);            // 23
+    /// Takes d's day.
+    virtual CL_Date& operator=(const CL_Date& d); // 20
+    /// Takes the date the text names, or the invalid date.
+    virtual CL_Date& operator=(const CL_String& text); // 21
+    /// Moves days later.
+    virtual CL_Date& operator+=(short days); // 22
+    /// Moves days earlier.
+    virtual CL_Date& operator-=(short days); // 23
 
     /// Sets the date the text names, as the assignment from a string does.
     CL_Date& operator=(const char* text) { return *this = CL_String(text); }

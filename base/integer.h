@@ -34,7 +34,8 @@ public:
     long StorableSize() const override;                 // 17
     bool ReadFrom(CL_Stream& s) override;               // 18
     bool WriteTo(CL_Stream& s) const override;          // 19
-    virtual CL_Integer& operator=(long v);              // 20
+    /// Takes v, cut to 32 bits.
+    virtual CL_Integer& operator=(long v); // 20
 
     /// Takes i's value, as the assignment from a long does.
     CL_Integer& operator=(const CL_Integer& i);

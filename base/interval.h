@@ -18,15 +18,18 @@ public:
     /// The same ends as i.
     CL_Interval(const CL_Interval& i);
 
-    ~CL_Interval() override;                              // 0
-    const char* ClassName() const override;               // 1
-    CL_Object* Clone() const override;                    // 3
-    bool operator==(const CL_Object& o) const override;   // 5
-    CL_Interval& operator=(const CL_Object& o) override;  // 13
-    CL_String AsString() const override;                  // 14
+    ~CL_Interval() override;                             // 0
+    const char* ClassName() const override;              // 1
+    CL_Object* Clone() const override;                   // 3
+    bool operator==(const CL_Object& o) const override;  // 5
+    CL_Interval& operator=(const CL_Object& o) override; // 13
+    CL_String AsString() const override;                 // 14
+    /// Takes o's ends.
     virtual CL_Interval& operator=(const CL_Interval& o); // 20
-    virtual CL_Interval& operator+=(long d);              // 21
-    virtual CL_Interval& operator-=(long d);              // 22
+    /// Moves both ends up by d.
+    virtual CL_Interval& operator+=(long d); // 21
+    /// Moves both ends down by d.
+    virtual CL_Interval& operator-=(long d); // 22
 
     /// The low end.
     long Low() const { return low; }

@@ -31,23 +31,24 @@ public:
     /// The current local time (a leap second reads as :59).
     static CL_TimeOfDay Now();
 
-    ~CL_TimeOfDay() override;                               // 0
-    const char* ClassName() const override;                 // 1
-    long ClassId() const override;                          // 2
-    CL_Object* Clone() const override;                      // 3
-    bool operator<(const CL_Object& o) const override;      // 4
-    bool operator==(const CL_Object& o) const override;     // 5
-    bool operator<=(const CL_Object& o) const override;     // 6
-    bool operator>(const CL_Object& o) const override;      // 7
-    bool operator>=(const CL_Object& o) const override;     // 8
-    bool operator!=(const CL_Object& o) const override;     // 9
-    short Compare(const CL_Object& o) const override;       // 10
-    CL_TimeOfDay& operator=(const CL_Object& o) override;   // 13
-    CL_String AsString() const override;                    // 14
-    void FromStream(std::istream& s) override;              // 16
-    long StorableSize() const override;                     // 17
-    bool ReadFrom(CL_Stream& s) override;                   // 18
-    bool WriteTo(CL_Stream& s) const override;              // 19
+    ~CL_TimeOfDay() override;                             // 0
+    const char* ClassName() const override;               // 1
+    long ClassId() const override;                        // 2
+    CL_Object* Clone() const override;                    // 3
+    bool operator<(const CL_Object& o) const override;    // 4
+    bool operator==(const CL_Object& o) const override;   // 5
+    bool operator<=(const CL_Object& o) const override;   // 6
+    bool operator>(const CL_Object& o) const override;    // 7
+    bool operator>=(const CL_Object& o) const override;   // 8
+    bool operator!=(const CL_Object& o) const override;   // 9
+    short Compare(const CL_Object& o) const override;     // 10
+    CL_TimeOfDay& operator=(const CL_Object& o) override; // 13
+    CL_String AsString() const override;                  // 14
+    void FromStream(std::istream& s) override;            // 16
+    long StorableSize() const override;                   // 17
+    bool ReadFrom(CL_Stream& s) override;                 // 18
+    bool WriteTo(CL_Stream& s) const override;            // 19
+    /// Takes the time the text names, or midnight.
     virtual CL_TimeOfDay& operator=(const CL_String& text); // 20
 
     /// Takes t's seconds.
