@@ -31,17 +31,26 @@ public:
 
     using CL_Stream::Read;
     using CL_Stream::Write;
+    /// Reads up to n bytes into buf; the number read (fewer at the end), negative on a failure.
     long Read(unsigned char* buf, long n) override;
     /// Writes all n bytes (a partial write is continued); false when any of them could not be
     /// written.
     bool Write(const unsigned char* buf, long n) override;
+    /// Moves to a byte offset from the start; false, with an error text, on a failure.
     bool SeekTo(long offset) override;
+    /// Moves by delta bytes from the current offset; false, with an error text, on a failure.
     bool SeekRelative(long delta) override;
+    /// Moves to the end of the file; false, with an error text, on a failure.
     bool SeekToEnd() override;
+    /// Cuts or extends the file to size bytes (an extension reads as zeros).
     bool ChangeSize(long size) override;
+    /// The file's size in bytes, -1 when it cannot be asked.
     long Size() const override;
+    /// Whether the offset is at the end (or either cannot be asked).
     bool Eof() const override;
+    /// The current byte offset, -1 when it cannot be asked.
     long Offset() const override;
+    /// The text of the last failure, empty after a success.
     CL_String ErrorString() const override;
     /// (Re)opens the file as the flags say; false, with an error text, when it cannot.
     virtual bool _Open();

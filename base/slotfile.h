@@ -223,12 +223,14 @@ private:
 /// A slotted file opened on a path (a binary file of its own) or on a stream the caller owns.
 class CL_PrivateSlottedFile : public CL_SlottedFile {
 public:
-    /// An existing file, resp. a new one (truncated if it exists).
+    /// An existing slotted file at path.
     CL_PrivateSlottedFile(const char* path, bool reportErrors);
+    /// A new file at path (truncated if it exists), with records and user header of these lengths.
     CL_PrivateSlottedFile(const char* path, long recordLength, short userHeaderLength,
                           bool reportErrors);
-    /// The same on a stream the caller owns.
+    /// An existing slotted file on a stream the caller owns.
     CL_PrivateSlottedFile(CL_Stream& stream, bool reportErrors);
+    /// A new slotted file on stream, as the constructor on a path does.
     CL_PrivateSlottedFile(CL_Stream& stream, long recordLength, short userHeaderLength,
                           bool reportErrors);
 
