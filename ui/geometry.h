@@ -49,26 +49,26 @@ public:
     UI_GraphicObject() = default;
     UI_GraphicObject(const UI_GraphicObject& g) : CL_Object(g) {}
 
-    /// The smallest rectangle holding the shape; here a not-implemented report and an empty rectangle.
-    virtual UI_Rectangle BoundingRectangle() const;                        // 20
+    /// The smallest rectangle holding the shape; here a not-implemented report, empty.
+    virtual UI_Rectangle BoundingRectangle() const; // 20
     /// The centre; here that of the bounding rectangle.
-    virtual UI_Point Center() const;                                       // 21
+    virtual UI_Point Center() const; // 21
     /// Draws the outline on s displaced by offset; false on failure.
     virtual bool DrawOn(UI_DrawingSurface& s, const UI_Point& offset) = 0; // 22
     /// Refits the shape to the box spanned by p1 and p2; here false, nothing changes.
-    virtual bool ReshapeTo(const UI_Point& p1, const UI_Point& p2);        // 23
+    virtual bool ReshapeTo(const UI_Point& p1, const UI_Point& p2); // 23
     /// Fills the shape's area on s; here false, nothing is drawn.
-    virtual bool Fill(UI_DrawingSurface& s);                               // 24
+    virtual bool Fill(UI_DrawingSurface& s); // 24
     /// Where p lies; here against the bounding rectangle.
-    virtual UI_PointLocation Locate(const UI_Point& p) const;              // 25
+    virtual UI_PointLocation Locate(const UI_Point& p) const; // 25
     /// Whether r meets the boundary; here the bounding rectangle's.
-    virtual bool IntersectsBoundary(const UI_Rectangle& r) const;          // 26
+    virtual bool IntersectsBoundary(const UI_Rectangle& r) const; // 26
     /// Whether r lies wholly inside; here inside the bounding rectangle.
-    virtual bool Encloses(const UI_Rectangle& r) const;                    // 27
+    virtual bool Encloses(const UI_Rectangle& r) const; // 27
     /// Displaces the shape by v.
-    virtual void MoveBy(const UI_Vector& v) = 0;                           // 28
+    virtual void MoveBy(const UI_Vector& v) = 0; // 28
     /// Moves the shape's reference point to p; false when refused.
-    virtual bool MoveTo(const UI_Point& p) = 0;                            // 29
+    virtual bool MoveTo(const UI_Point& p) = 0; // 29
 };
 
 /// A pixel position (top-left origin, y downwards).
@@ -151,11 +151,11 @@ public:
     bool MoveTo(const UI_Point& p) override;                            // 29
 
     /// Moves the top-left corner to p under the change protocol; false when refused.
-    virtual bool Origin(const UI_Point& p);                 // 30
-    /// Grows the height by d under the change protocol; false when it would turn negative or was refused.
-    virtual bool AddToHeight(long d);                       // 31
-    /// Grows the width by d under the change protocol; false when it would turn negative or was refused.
-    virtual bool AddToWidth(long d);                        // 32
+    virtual bool Origin(const UI_Point& p); // 30
+    /// Grows the height by d under the change protocol; false if it turns negative or is refused.
+    virtual bool AddToHeight(long d); // 31
+    /// Grows the width by d under the change protocol; false if it turns negative or is refused.
+    virtual bool AddToWidth(long d); // 32
     /// Copies origin and extents of r under the change protocol; nothing for an equal rectangle.
     virtual UI_Rectangle& operator=(const UI_Rectangle& r); // 33
 
