@@ -19,7 +19,9 @@ public:
     UI_Ellipse() = default;
     /// Centre (x + width / 2, y + height / 2) of r.
     explicit UI_Ellipse(const UI_Rectangle& r);
+    /// The given diameters around center.
     UI_Ellipse(long width, long height, const UI_Point& center);
+    /// A copy of e's centre and diameters.
     UI_Ellipse(const UI_Ellipse& e);
     ~UI_Ellipse() override;
 
@@ -39,9 +41,12 @@ public:
     void MoveBy(const UI_Vector& v) override;                      // 28
     bool MoveTo(const UI_Point& p) override;                       // 29
 
+    /// Copies centre and diameters under the change protocol.
     virtual UI_Ellipse& operator=(const UI_Ellipse& e); // 30
 
+    /// Horizontal diameter.
     long Width() const { return width; }
+    /// Vertical diameter.
     long Height() const { return height; }
 
 private:
