@@ -15,6 +15,7 @@
 /// The curve cut from an ellipse by a start angle and a sweep (1/64 degree).
 class UI_Arc : public UI_GraphicObject {
 public:
+    /// An empty arc: empty rectangle, angles 0.
     UI_Arc() = default;
     /// The arc of the ellipse inscribed in rect, from start over sweep.
     UI_Arc(const UI_Rectangle& rect, long start, long sweep);
@@ -63,6 +64,7 @@ private:
 /// The area between an arc and the straight line joining its ends.
 class UI_Chord : public UI_GraphicObject {
 public:
+    /// An empty chord: centre (0, 0), extents and angles 0.
     UI_Chord() = default;
     /// Centre r.Center(), width and height of r.
     UI_Chord(const UI_Rectangle& r, long start, long sweep);
@@ -122,6 +124,7 @@ private:
 /// The area between an arc and its two radii.
 class UI_PieWedge : public UI_GraphicObject {
 public:
+    /// An empty wedge: empty rectangle, angles 0.
     UI_PieWedge() = default;
     /// The wedge of the ellipse inscribed in r, from start over sweep.
     UI_PieWedge(const UI_Rectangle& r, long start, long sweep);

@@ -24,11 +24,13 @@ enum UI_StandardColor {
 /// An RGB colour value.
 class UI_Color : public CL_Object {
 public:
+    /// Black.
     UI_Color() = default;
     /// A standard colour (UI_Black and the others); grey is 127 in each component.
     explicit UI_Color(long standard);
     /// Components in 0.0 .. 1.0; the first outside (or not a number) gives a warning and black.
     UI_Color(double red, double green, double blue);
+    /// A copy of c's components.
     UI_Color(const UI_Color& c) : CL_Object(c), red(c.red), blue(c.blue), green(c.green) {}
     ~UI_Color() override;
 
@@ -48,7 +50,9 @@ public:
 
     /// Each follows the change protocol; the component becomes trunc(x * 255), unchecked.
     void SetRed(double x);
+    /// Green becomes trunc(x * 255), unchecked, under the change protocol.
     void SetGreen(double x);
+    /// Blue becomes trunc(x * 255), unchecked, under the change protocol.
     void SetBlue(double x);
 
     /// Red component, 0 .. 255.

@@ -9,13 +9,16 @@
 
 /// Two points handed out together (the ends of a segment or of an arc).
 struct UI_PointPair {
+    /// The first point.
     UI_Point first;
+    /// The second point.
     UI_Point second;
 };
 
 /// An ellipse inscribed in its bounding rectangle.
 class UI_Ellipse : public UI_GraphicObject {
 public:
+    /// An empty ellipse: centre (0, 0), diameters 0.
     UI_Ellipse() = default;
     /// Centre (x + width / 2, y + height / 2) of r.
     explicit UI_Ellipse(const UI_Rectangle& r);

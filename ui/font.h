@@ -25,9 +25,11 @@ constexpr long UI_FontStrikeOut = 8;
 /// Face name, point size and style bits shared by the font classes.
 class UI_FontAttributes : public CL_Object {
 public:
+    /// Empty face, size 0, no style bits.
     UI_FontAttributes() = default;
     /// The given face (null: empty), point size and style bits.
     UI_FontAttributes(const char* face, short size, short style);
+    /// A copy of a's face, size and style.
     UI_FontAttributes(const UI_FontAttributes& a)
         : CL_Object(a), pointSize(a.pointSize), typeFace(a.typeFace), style(a.style) {}
     ~UI_FontAttributes() override;
@@ -58,9 +60,11 @@ protected:
 /// A plain description of a font, the element of the list of available fonts.
 class UI_FontDesc : public UI_FontAttributes {
 public:
+    /// Empty face, size 0, no style bits, not scalable.
     UI_FontDesc() = default;
     /// The given face, point size, style bits and scalability.
     UI_FontDesc(const char* face, short size, short style, bool scalable);
+    /// A copy of d.
     UI_FontDesc(const UI_FontDesc& d) : UI_FontAttributes(d), scalable(d.scalable) {}
     ~UI_FontDesc() override;
 

@@ -25,9 +25,12 @@ enum UI_PointLocation { UI_OnBoundary = 0, UI_Inside = 1, UI_Outside = 2 };
 
 /// A plain displacement; positive y is downwards.
 struct UI_Vector {
+    /// Horizontal displacement.
     long x = 0;
+    /// Vertical displacement, positive downwards.
     long y = 0;
 
+    /// No displacement.
     UI_Vector() = default;
     /// The displacement (dx, dy).
     UI_Vector(long dx, long dy) : x(dx), y(dy) {}
@@ -37,16 +40,22 @@ struct UI_Vector {
 
 /// The plain record of four values (x, y, width, height) that descriptor tables hold.
 struct UI_RectangleStruct {
+    /// Left column.
     int32_t x;
+    /// Top row.
     int32_t y;
+    /// Width in pixels.
     int32_t width;
+    /// Height in pixels.
     int32_t height;
 };
 
 /// The interface of drawable, hit-testable shapes.
 class UI_GraphicObject : public CL_Object {
 public:
+    /// A shape; the derived class gives its geometry.
     UI_GraphicObject() = default;
+    /// A copy; the derived class copies the geometry.
     UI_GraphicObject(const UI_GraphicObject& g) : CL_Object(g) {}
 
     /// The smallest rectangle holding the shape; here a not-implemented report, empty.
@@ -109,6 +118,7 @@ public:
     UI_Point& operator=(const UI_Point& p);
     /// Both follow the change protocol; false when a pre-change client refused.
     bool AddToX(long d);
+    /// Adds d to y under the change protocol; false when a pre-change client refused.
     bool AddToY(long d);
 
 private:
@@ -119,6 +129,7 @@ private:
 /// A rectangle of pixels: top-left corner, width and height.
 class UI_Rectangle : public UI_GraphicObject {
 public:
+    /// The empty rectangle at (0, 0).
     UI_Rectangle() = default;
     /// Negative extents are normalised: the same pixels, ending at the given coordinate.
     UI_Rectangle(long x, long y, long width, long height);
@@ -169,6 +180,7 @@ public:
     long Height() const { return h; }
     /// Convenience reads of the origin.
     long Left() const { return org.XCoord(); }
+    /// The origin's y coordinate.
     long Top() const { return org.YCoord(); }
 
     /// Inclusive of x+width and y+height.

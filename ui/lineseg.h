@@ -9,6 +9,7 @@
 /// The straight line segment between two pixels.
 class UI_LineSegment : public UI_GraphicObject {
 public:
+    /// The segment from (0, 0) to (0, 0).
     UI_LineSegment() = default;
     /// From start to end.
     UI_LineSegment(const UI_Point& start, const UI_Point& end);

@@ -35,6 +35,7 @@ struct UI_Bitmap {
     /// Height in pixels.
     long height = 0;
 
+    /// No bitmap, size 0.
     UI_Bitmap() = default;
     /// The bitmap h of the given size.
     UI_Bitmap(HBITMAP h, long w, long ht) : handle(h), width(w), height(ht) {}
@@ -48,6 +49,7 @@ enum UI_TextAlignment : unsigned char { UI_AlignLeft = 0, UI_AlignRight = 1, UI_
 /// The abstract canvas every figure is drawn through, in top-left coordinates.
 class UI_DrawingSurface : public CL_Object {
 public:
+    /// No presentation space, pen, brush or font.
     UI_DrawingSurface() = default;
     UI_DrawingSurface(const UI_DrawingSurface&) = delete;
     UI_DrawingSurface& operator=(const UI_DrawingSurface&) = delete;
