@@ -10,8 +10,11 @@
 
 /// Shape codes the library uses; any other code shows the arrow.
 constexpr signed char UI_CursorNone = 0;
+/// The arrow.
 constexpr signed char UI_CursorArrow = 1;
+/// The wait pointer.
 constexpr signed char UI_CursorBusy = 2;
+/// The text pointer.
 constexpr signed char UI_CursorText = 4;
 
 /// The mouse pointer shape of a window or of the whole program.

@@ -18,8 +18,11 @@
 
 /// Style bits; other bits are carried along and ignored.
 constexpr long UI_FontItalic = 1;
+/// Style bit: underlined.
 constexpr long UI_FontUnderline = 2;
+/// Style bit: bold.
 constexpr long UI_FontBold = 4;
+/// Style bit: struck out.
 constexpr long UI_FontStrikeOut = 8;
 
 /// Face name, point size and style bits shared by the font classes.
