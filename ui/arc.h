@@ -15,14 +15,18 @@
 /// The curve cut from an ellipse by a start angle and a sweep (1/64 degree).
 class UI_Arc : public UI_GraphicObject {
 public:
+    /// An empty arc: empty rectangle, angles 0.
     UI_Arc() = default;
+    /// The arc of the ellipse inscribed in rect, from start over sweep.
     UI_Arc(const UI_Rectangle& rect, long start, long sweep);
     /// Around c from the direction of p1 counter-clockwise to the direction of p2.
     UI_Arc(const UI_Point& p1, const UI_Point& p2, const UI_Point& c);
+    /// A copy of a's rectangle and angles.
     UI_Arc(const UI_Arc& a);
     ~UI_Arc() override;
 
     const char* ClassName() const override; // 1
+    /// Copies rectangle and angles under the change protocol.
     UI_Arc& operator=(const UI_Arc& a);
 
     UI_Rectangle BoundingRectangle() const override;                    // 20
@@ -33,13 +37,20 @@ public:
     void MoveBy(const UI_Vector& v) override;                           // 28
     bool MoveTo(const UI_Point& p) override;                            // 29
 
+    /// Sets the start angle under the change protocol; false when refused.
     virtual bool SetStartAngle(long a); // 30
+    /// Sets the sweep angle under the change protocol; false when refused.
     virtual bool SetSweepAngle(long a); // 31
 
+    /// Start angle in 1/64 degree.
     long StartAngle() const { return start; }
+    /// Sweep angle in 1/64 degree.
     long SweepAngle() const { return sweep; }
+    /// The ellipse the arc is cut from.
     UI_Ellipse Ellipse() const { return UI_Ellipse(rect); }
+    /// The points at the start angle and at start plus sweep.
     UI_PointPair EndPoints() const;
+    /// The bounding rectangle of the ellipse.
     const UI_Rectangle& Rectangle() const { return rect; }
 
 private:
@@ -53,14 +64,18 @@ private:
 /// The area between an arc and the straight line joining its ends.
 class UI_Chord : public UI_GraphicObject {
 public:
+    /// An empty chord: centre (0, 0), extents and angles 0.
     UI_Chord() = default;
     /// Centre r.Center(), width and height of r.
     UI_Chord(const UI_Rectangle& r, long start, long sweep);
+    /// Around c from the direction of p1 counter-clockwise to the direction of p2.
     UI_Chord(const UI_Point& p1, const UI_Point& p2, const UI_Point& c);
+    /// A copy of c's centre, extents and angles.
     UI_Chord(const UI_Chord& c);
     ~UI_Chord() override;
 
     const char* ClassName() const override; // 1
+    /// Copies centre, extents and angles under the change protocol.
     UI_Chord& operator=(const UI_Chord& c);
 
     UI_Rectangle BoundingRectangle() const override;                    // 20
@@ -73,17 +88,28 @@ public:
     void MoveBy(const UI_Vector& v) override;                           // 28
     bool MoveTo(const UI_Point& p) override;                            // 29
 
+    /// Sets the start angle under the change protocol; false when refused.
     virtual bool SetStartAngle(long a); // 30
+    /// Sets the sweep angle under the change protocol; false when refused.
     virtual bool SetSweepAngle(long a); // 31
 
+    /// Moves the centre to p under the change protocol; false when refused.
     bool SetCenter(const UI_Point& p);
+    /// Start angle in 1/64 degree.
     long StartAngle() const { return start; }
+    /// Sweep angle in 1/64 degree.
     long SweepAngle() const { return sweep; }
+    /// Width of the ellipse.
     long Width() const { return width; }
+    /// Height of the ellipse.
     long Height() const { return height; }
+    /// The ellipse the chord is cut from.
     UI_Ellipse Ellipse() const;
+    /// The curved side.
     UI_Arc Arc() const;
+    /// The straight side, joining the arc's ends.
     UI_LineSegment ChordLine() const;
+    /// The ends of the arc.
     UI_PointPair EndPoints() const { return Arc().EndPoints(); }
 
 private:
@@ -98,9 +124,13 @@ private:
 /// The area between an arc and its two radii.
 class UI_PieWedge : public UI_GraphicObject {
 public:
+    /// An empty wedge: empty rectangle, angles 0.
     UI_PieWedge() = default;
+    /// The wedge of the ellipse inscribed in r, from start over sweep.
     UI_PieWedge(const UI_Rectangle& r, long start, long sweep);
+    /// Around c from the direction of p1 counter-clockwise to the direction of p2.
     UI_PieWedge(const UI_Point& p1, const UI_Point& p2, const UI_Point& c);
+    /// A copy of w's rectangle, angles and arc.
     UI_PieWedge(const UI_PieWedge& w);
     ~UI_PieWedge() override;
 
@@ -117,15 +147,24 @@ public:
     void MoveBy(const UI_Vector& v) override;                           // 28
     bool MoveTo(const UI_Point& p) override;                            // 29
 
+    /// Copies rectangle, angles and arc under the change protocol.
     virtual UI_PieWedge& operator=(const UI_PieWedge& w); // 30
-    virtual bool SetStartAngle(long a);                   // 31
-    virtual bool SetSweepAngle(long a);                   // 32
-    virtual bool SetOrigin(const UI_Point& p);            // 33
+    /// Sets the start angle (the arc's too) under the change protocol; false when refused.
+    virtual bool SetStartAngle(long a); // 31
+    /// Sets the sweep angle (the arc's too) under the change protocol; false when refused.
+    virtual bool SetSweepAngle(long a); // 32
+    /// Moves the rectangle's (and arc's) top-left corner to p; false when refused.
+    virtual bool SetOrigin(const UI_Point& p); // 33
 
+    /// Start angle in 1/64 degree.
     long StartAngle() const { return start; }
+    /// Sweep angle in 1/64 degree.
     long SweepAngle() const { return sweep; }
+    /// The ellipse the wedge is cut from.
     UI_Ellipse Ellipse() const { return UI_Ellipse(rect); }
+    /// The curved side.
     const UI_Arc& Arc() const { return arc; }
+    /// The ends of the arc.
     UI_PointPair EndPoints() const { return arc.EndPoints(); }
 
 private:

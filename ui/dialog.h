@@ -16,20 +16,27 @@ class UI_Event;
 /// One closing event: the id of the child that sends it and the event type (UIE_*).
 class DialogEvent : public CL_Object {
 public:
+    /// The closing event of child id with event type type.
     DialogEvent(long id = 0, unsigned char type = 0) : id(id), type(type) {}
+    /// A copy of e's id and type.
     DialogEvent(const DialogEvent& e) : CL_Object(e), id(e.id), type(e.type) {}
 
     const char* ClassName() const override { return "DialogEvent"; }
     CL_Object* Clone() const override;
     /// Id first, then type.
     bool operator<(const CL_Object& o) const override;
+    /// Same id and type; an object of another class as CL_Object compares.
     bool operator==(const CL_Object& o) const override;
+    /// By id, then type; an object of another class as CL_Object compares.
     short Compare(const CL_Object& o) const override;
     /// From another DialogEvent only (a warning and no change otherwise).
     DialogEvent& operator=(const CL_Object& o) override;
+    /// Copies id and type.
     DialogEvent& operator=(const DialogEvent& e);
 
+    /// The id of the child that sends the event.
     long Id() const { return id; }
+    /// The event type (UIE_*).
     unsigned char Type() const { return type; }
 
 private:
@@ -40,7 +47,9 @@ private:
 /// What a modal run answers, and the record of a closers table: a child id and an event type.
 /// Five bytes, packed.
 struct __attribute__((packed)) UI_DialogResult {
+    /// The child's id (-1: none).
     int32_t id;
+    /// The event type (0: none).
     unsigned char type;
 };
 static_assert(sizeof(UI_DialogResult) == 5, "a closing record is five bytes");
@@ -74,10 +83,15 @@ public:
     /// ({-1, 0}). Runs nest; other windows' platform controls are disabled while it lasts.
     UI_DialogResult ExecuteModal();
 
+    /// The child id of the last closing event (-1: none).
     long ClosingId() const { return closingId; }
+    /// The type of that closing event (0: none).
     unsigned char ClosingType() const { return closingType; }
+    /// The closing events, as DialogEvent objects.
     const CL_ObjectSet& Closers() const { return closers; }
+    /// Whether a modal run was ended by Close().
     bool IsClosed() const { return closed; }
+    /// Whether a modal run is in progress.
     bool IsModal() const { return modal; }
 
 protected:

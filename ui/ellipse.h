@@ -9,17 +9,22 @@
 
 /// Two points handed out together (the ends of a segment or of an arc).
 struct UI_PointPair {
+    /// The first point.
     UI_Point first;
+    /// The second point.
     UI_Point second;
 };
 
 /// An ellipse inscribed in its bounding rectangle.
 class UI_Ellipse : public UI_GraphicObject {
 public:
+    /// An empty ellipse: centre (0, 0), diameters 0.
     UI_Ellipse() = default;
     /// Centre (x + width / 2, y + height / 2) of r.
     explicit UI_Ellipse(const UI_Rectangle& r);
+    /// The given diameters around center.
     UI_Ellipse(long width, long height, const UI_Point& center);
+    /// A copy of e's centre and diameters.
     UI_Ellipse(const UI_Ellipse& e);
     ~UI_Ellipse() override;
 
@@ -39,9 +44,12 @@ public:
     void MoveBy(const UI_Vector& v) override;                      // 28
     bool MoveTo(const UI_Point& p) override;                       // 29
 
+    /// Copies centre and diameters under the change protocol.
     virtual UI_Ellipse& operator=(const UI_Ellipse& e); // 30
 
+    /// Horizontal diameter.
     long Width() const { return width; }
+    /// Vertical diameter.
     long Height() const { return height; }
 
 private:

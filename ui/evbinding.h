@@ -28,12 +28,17 @@ public:
 /// Calls a method that takes nothing. Equal when the targets are the same.
 template <class T> class UI_EventBinding0 : public UI_EventBinding {
 public:
+    /// The kind of method called.
     typedef bool (T::*Method)();
 
+    /// Unbound: no target, no method.
     UI_EventBinding0() = default;
+    /// Binds the method m of target.
     UI_EventBinding0(T* target, Method m) : object(target), method(m) {}
+    /// The same target and method as b.
     UI_EventBinding0(const UI_EventBinding0& b)
         : UI_EventBinding(b), object(b.object), method(b.method) {}
+    /// Takes b's target and method.
     UI_EventBinding0& operator=(const UI_EventBinding0& b) {
         object = b.object;
         method = b.method;
@@ -47,6 +52,7 @@ public:
         const auto* b = dynamic_cast<const UI_EventBinding0*>(&o);
         return b != nullptr && b->object == object;
     }
+    /// Equal when the targets are the same.
     bool operator==(const UI_EventBinding0& b) const { return b.object == object; }
 
     bool InvokeOnEvent(UI_Event&) const override {
@@ -56,6 +62,7 @@ public:
     }
     bool IsBound() const override { return object != nullptr && method != nullptr; }
 
+    /// The target (null: none).
     T* Object() const { return object; }
 
 private:
@@ -66,12 +73,17 @@ private:
 /// Calls a method with the event. Equal when the targets are the same.
 template <class T> class UI_EventBinding1 : public UI_EventBinding {
 public:
+    /// The kind of method called.
     typedef bool (T::*Method)(UI_Event&);
 
+    /// Unbound: no target, no method.
     UI_EventBinding1() = default;
+    /// Binds the method m of target.
     UI_EventBinding1(T* target, Method m) : object(target), method(m) {}
+    /// The same target and method as b.
     UI_EventBinding1(const UI_EventBinding1& b)
         : UI_EventBinding(b), object(b.object), method(b.method) {}
+    /// Takes b's target and method.
     UI_EventBinding1& operator=(const UI_EventBinding1& b) {
         object = b.object;
         method = b.method;
@@ -85,6 +97,7 @@ public:
         const auto* b = dynamic_cast<const UI_EventBinding1*>(&o);
         return b != nullptr && b->object == object;
     }
+    /// Equal when the targets are the same.
     bool operator==(const UI_EventBinding1& b) const { return b.object == object; }
 
     bool InvokeOnEvent(UI_Event& e) const override {
@@ -94,6 +107,7 @@ public:
     }
     bool IsBound() const override { return object != nullptr && method != nullptr; }
 
+    /// The target (null: none).
     T* Object() const { return object; }
 
 private:
@@ -105,12 +119,17 @@ private:
 /// the same (the method and the value do not count).
 template <class T> class UI_EventBinding2 : public UI_EventBinding {
 public:
+    /// The kind of method called.
     typedef bool (T::*Method)(UI_Event&, long);
 
+    /// Unbound: no target, no method.
     UI_EventBinding2() = default;
+    /// Binds the method m of target, to be called with v.
     UI_EventBinding2(T* target, Method m, long v = 0) : object(target), method(m), value(v) {}
+    /// The same target, method and value as b.
     UI_EventBinding2(const UI_EventBinding2& b)
         : UI_EventBinding(b), object(b.object), method(b.method), value(b.value) {}
+    /// Takes b's target, method and value.
     UI_EventBinding2& operator=(const UI_EventBinding2& b) {
         object = b.object;
         method = b.method;
@@ -125,6 +144,7 @@ public:
         const auto* b = dynamic_cast<const UI_EventBinding2*>(&o);
         return b != nullptr && b->object == object;
     }
+    /// Equal when the targets are the same.
     bool operator==(const UI_EventBinding2& b) const { return b.object == object; }
 
     bool InvokeOnEvent(UI_Event& e) const override {
@@ -134,7 +154,9 @@ public:
     }
     bool IsBound() const override { return object != nullptr && method != nullptr; }
 
+    /// The target (null: none).
     T* Object() const { return object; }
+    /// The value passed with every event.
     long Value() const { return value; }
 
 private:

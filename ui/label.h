@@ -13,8 +13,11 @@ struct UI_ChildRecord;
 /// A line of static text whose title is what it shows.
 class UI_Label : public UI_SimpleVObject {
 public:
+    /// Text at the left edge.
     static constexpr signed char AlignLeft = 0;
+    /// Text at the right edge.
     static constexpr signed char AlignRight = 1;
+    /// Text centred (the default).
     static constexpr signed char AlignCentre = 2;
 
     /// The label's model is its own title string; the text wraps at word breaks.
@@ -31,7 +34,8 @@ public:
 
     /// 0 left, 1 right, 2 centred; any other code is refused (false) and changes nothing.
     virtual bool SetAlignment(signed char code); // 67
-    virtual signed char Alignment();             // 68
+    /// The alignment code.
+    virtual signed char Alignment(); // 68
 
 private:
     signed char alignment = AlignCentre;

@@ -15,6 +15,7 @@
 /// A scroll bar: a range, a visible span as its model, and scroll clients.
 class UI_ScrollBar : public UI_SimpleVObject {
 public:
+    /// A bar of range 0 .. 100 whose model is the span 0 .. 0.
     UI_ScrollBar(UI_VisualObject* parent, const UI_Rectangle& shape, long id, long style);
     ~UI_ScrollBar() override;
 
@@ -34,15 +35,23 @@ public:
     CL_Interval& Range() { return range; }
     /// Bindings run with the bar after each scroll action.
     CL_ClientSet& ScrollClients() { return scrollClients; }
+    /// Adds a scroll client; false when already there.
     bool AddScrollClient(const CL_Binding& b) { return scrollClients.Add(b); }
+    /// Removes a scroll client; false when not there.
     bool RemoveScrollClient(const CL_Binding& b) { return scrollClients.Remove(b); }
+    /// How far a line step moves the thumb (1 by default).
     long LineAmount() const { return lineAmount; }
+    /// Sets the line step.
     void SetLineAmount(long n) { lineAmount = n; }
+    /// How far a page step moves the thumb (10 by default).
     long PageAmount() const { return pageAmount; }
+    /// Sets the page step.
     void SetPageAmount(long n) { pageAmount = n; }
     /// Whether clients are told while the thumb is being dragged.
     bool IsContinuous() const { return continuous; }
+    /// Sets whether clients are told while dragging.
     void SetContinuous(bool b) { continuous = b; }
+    /// Whether the bar is vertical.
     bool IsVertical() const { return vertical; }
     /// The thumb position: the model's low end.
     long Position() const;
@@ -76,9 +85,10 @@ public:
     const char* ClassName() const override { return "UI_VScrollBar"; }
 };
 
-/// Children-table makers (types 14 and 15).
+/// Children-table maker of horizontal scroll bars (type 14).
 UI_VisualObject* UI_MakeHScrollBar(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                    const UI_ChildRecord& record);
+/// Children-table maker of vertical scroll bars (type 15).
 UI_VisualObject* UI_MakeVScrollBar(UI_CompositeVObject* parent, const UI_Rectangle& r,
                                    const UI_ChildRecord& record);
 
