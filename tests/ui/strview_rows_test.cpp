@@ -96,17 +96,7 @@ protected:
             out.push_back((*model)[i].Text());
         return out;
     }
-    static Strings Items(UI_VisualObject* v) {
-        Strings out;
-        const LONG n = LONGFROMMP(WinSendMsg(v->Handle(), LM_QUERYITEMCOUNT, 0, 0));
-        for (LONG i = 0; i < n; i++) {
-            char buffer[256] = {};
-            WinSendMsg(v->Handle(), LM_QUERYITEMTEXT, MP2(static_cast<uint32_t>(i), sizeof buffer),
-                       MPFROMP(buffer));
-            out.push_back(buffer);
-        }
-        return out;
-    }
+    static Strings Items(UI_VisualObject* v) { return ListBoxItems(v->Handle()); }
     static kova::pm::display::Picture Picture(UI_VisualObject* v) {
         kova::pm::display::Picture p;
         EXPECT_TRUE(PlxCaptureWindow(v->Handle(), &p));

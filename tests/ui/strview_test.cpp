@@ -51,17 +51,7 @@ protected:
         UiTest::TearDown();
     }
 
-    static Strings Items(UI_VisualObject* v) {
-        Strings out;
-        const LONG n = LONGFROMMP(WinSendMsg(v->Handle(), LM_QUERYITEMCOUNT, 0, 0));
-        for (LONG i = 0; i < n; i++) {
-            char buffer[256] = {};
-            WinSendMsg(v->Handle(), LM_QUERYITEMTEXT, MP2(static_cast<uint32_t>(i), sizeof buffer),
-                       MPFROMP(buffer));
-            out.push_back(buffer);
-        }
-        return out;
-    }
+    static Strings Items(UI_VisualObject* v) { return ListBoxItems(v->Handle()); }
     static Indices Shown(UI_VisualObject* v) {
         Indices out;
         LONG previous = LIT_FIRST;

@@ -68,6 +68,19 @@ protected:
         SetFatalHook(CL_DefaultReportHook);
     }
 
+    // The texts of a list box's items, in order.
+    static std::vector<std::string> ListBoxItems(HWND list) {
+        std::vector<std::string> out;
+        const LONG n = LONGFROMMP(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0));
+        for (LONG i = 0; i < n; i++) {
+            char buffer[256] = {};
+            WinSendMsg(list, LM_QUERYITEMTEXT, MP2(static_cast<uint32_t>(i), sizeof buffer),
+                       MPFROMP(buffer));
+            out.push_back(buffer);
+        }
+        return out;
+    }
+
     UI_Controller& Controller() { return *app->Controller(); }
     std::vector<std::string>& Warnings() { return UiReports::Get().warnings; }
     std::vector<std::string>& Fatals() { return UiReports::Get().fatals; }
