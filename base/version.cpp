@@ -1,5 +1,5 @@
 #include "base/version.h"
 
 const char* KOVA_Version() {
-    return "0.1.0";
+    return KOVA_VERSION_TEXT;
 }
