@@ -267,7 +267,7 @@ bool X11Backend::Init(const X11Options& options, std::string* error) {
     // Repeated keys come as presses only, so the layer sees one release per key.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(dpy_, True, &supported);
-    inputMethod_.Open(dpy_);
+    inputMethod_.Prepare(dpy_); // opened by the first key: see x11_input_method.h
     XFlush(dpy_);
     Trace("x11", "opened \"%s\": screen %ldx%ld depth %d, %s pixels, shared memory %s", name,
           (long)screen_.cx, (long)screen_.cy, depth_, directPixels_ ? "direct" : "converted",

@@ -86,8 +86,11 @@ public:
     // another program and not made anew yet.
     unsigned long XWindowOf(SurfaceId id) const;
     bool UsesSharedMemory() const { return shm_; }
-    // Whether keys go through an input method (dead keys and compose sequences work).
-    bool ComposesKeys() const { return inputMethod_.IsOpen(); }
+    // Whether keys go through an input method (dead keys and compose sequences work); opens the
+    // method now if no key has done so yet.
+    bool ComposesKeys() { return inputMethod_.EnsureOpen(); }
+    // Whether the input method was opened (or tried) yet: it waits for the first key.
+    bool InputMethodTried() const { return inputMethod_.Tried(); }
     // X protocol errors seen by this process since it started (they are traced, never fatal).
     static unsigned long ErrorCount();
     // Reads a surface's pixels back from its X window (row 0 at the top); false when unknown.
