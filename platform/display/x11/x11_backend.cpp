@@ -241,16 +241,18 @@ bool X11Backend::Init(const X11Options& options, std::string* error) {
                            "_NET_WM_WINDOW_TYPE",
                            "_NET_WM_WINDOW_TYPE_NORMAL",
                            "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-                           "INCR"};
+                           "INCR",
+                           "TIMESTAMP"};
+    // All in one round trip.
     Atom atoms[std::size(names)] = {};
     XInternAtoms(dpy_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, atoms);
-    unsigned long* slots[] = {&aProtocols_, &aDelete_,     &aPing_,      &aNetName_,
-                              &aUtf8_,      &aMotif_,      &aClipboard_, &aTargets_,
-                              &aString_,    &aText_,       &aProperty_,  &aPid_,
-                              &aType_,      &aTypeNormal_, &aTypeMenu_,  &aIncr_};
+    unsigned long* slots[] = {&aProtocols_, &aDelete_,    &aPing_,    &aNetName_,    &aUtf8_,
+                              &aMotif_,     &aClipboard_, &aTargets_, &aString_,     &aText_,
+                              &aProperty_,  &aPid_,       &aType_,    &aTypeNormal_, &aTypeMenu_,
+                              &aIncr_,      &aTimestamp_};
+    static_assert(std::size(slots) == std::size(names));
     for (size_t i = 0; i < std::size(names); ++i)
         *slots[i] = atoms[i];
-    aTimestamp_ = XInternAtom(dpy_, "TIMESTAMP", False);
 
     XSetWindowAttributes attrs{};
     attrs.event_mask = PropertyChangeMask;
