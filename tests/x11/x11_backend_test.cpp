@@ -737,6 +737,29 @@ TEST_F(X11BackendTest, PointerShapesShowAtOnceAndTheBellRings) {
     EXPECT_EQ(NewErrors(), 0u);
 }
 
+// Making the first pointer shape loads the cursor theme, which a first frame need not wait for:
+// windows are made without a shape and get the current one once the program waits for input.
+// The pointer over a new window then shows the arrow as if the window had been made with it.
+TEST_F(X11BackendTest, ANewWindowShowsTheArrowOnceTheProgramWaits) {
+    ShownCursor cursor(dpy);
+    ASSERT_TRUE(cursor.Available()) << "libXfixes.so.3 (a dependency of Xvfb) did not load";
+    ASSERT_TRUE(Xdotool({"mousemove", "200", std::to_string(768 - 1 - 200)}));
+    Sync();
+    const std::vector<unsigned long> root = cursor.Pixels();
+    const SurfaceId id = ShownFrame(100, 100, 200, 200);
+    Event e;
+    backend->WaitEvent(e, backend->Now() + 20);
+    Sync();
+    const std::vector<unsigned long> shown = cursor.Pixels();
+    EXPECT_FALSE(shown.empty());
+    EXPECT_NE(shown, root) << "the window shows the root window's pointer";
+    backend->SetPointerShape(SPTR_ARROW);
+    Sync();
+    EXPECT_EQ(cursor.Pixels(), shown);
+    EXPECT_NE(backend->XWindowOf(id), 0u);
+    EXPECT_EQ(NewErrors(), 0u);
+}
+
 TEST_F(X11BackendTest, ClipboardIsSharedWithOtherPrograms) {
     auto other = Open(true);
     ASSERT_NE(other, nullptr);

@@ -346,14 +346,19 @@ void X11Backend::MakeWindow(Surface& s) {
     a.override_redirect = kind == SurfaceKind::Unmanaged ? True : False;
     a.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
                    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
-    a.cursor = Cursor(pointerShape_);
+    // Making the first pointer shape loads the cursor theme (a library and its files), which the
+    // first frame need not wait for: a window made before that gets its shape once the program
+    // first waits for input (see DefinePendingCursor).
+    a.cursor = MadeCursor(pointerShape_);
+    if (!a.cursor)
+        cursorPending_ = true;
     const LONG x = s.rect.xLeft;
     const LONG y = screen_.cy - s.rect.yTop;
     s.configureSerial = NextRequest(dpy_);
     s.win = XCreateWindow(dpy_, root_, static_cast<int>(x), static_cast<int>(y), XSize(s.Width()),
                           XSize(s.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
                           CWBackPixmap | CWBorderPixel | CWBitGravity | CWOverrideRedirect |
-                              CWEventMask | CWCursor,
+                              CWEventMask | (a.cursor ? CWCursor : 0),
                           &a);
 
     XClassHint cls{};
@@ -716,6 +721,21 @@ void X11Backend::ApplyTitle(Surface& s) {
     XFlush(dpy_);
 }
 
+unsigned long X11Backend::MadeCursor(ULONG sptr) const {
+    if (sptr == 0)
+        return blankCursor_;
+    return cursors_[sptr < std::size(cursors_) ? sptr : 1];
+}
+
+void X11Backend::DefinePendingCursor() {
+    cursorPending_ = false;
+    const ::Cursor c = Cursor(pointerShape_);
+    for (auto& s : surfaces_)
+        if (s->win)
+            XDefineCursor(dpy_, s->win, c);
+    XFlush(dpy_);
+}
+
 unsigned long X11Backend::Cursor(ULONG sptr) {
     if (sptr == 0) {
         if (!blankCursor_) {
@@ -772,6 +792,7 @@ unsigned long X11Backend::HourglassCursor() {
 
 void X11Backend::SetPointerShape(ULONG sptr) {
     pointerShape_ = sptr;
+    cursorPending_ = false;
     const ::Cursor c = Cursor(sptr);
     for (auto& s : surfaces_)
         if (s->win)
@@ -860,6 +881,9 @@ WaitResult X11Backend::WaitEvent(Event& event, uint64_t deadline) {
         virtualNow_ = std::max(virtualNow_, deadline);
         return PollEvent(event) ? WaitResult::Event : WaitResult::Wakeup;
     }
+    // The first frame is on its way to the server: now the windows get their pointer shape.
+    if (cursorPending_)
+        DefinePendingCursor();
     // Sleep in poll() until the server says something or the deadline comes.
     const int fd = ConnectionNumber(dpy_);
     for (;;) {

@@ -120,6 +120,10 @@ private:
     bool ReadInPieces(unsigned long property, std::string& bytes);
     void Stamp(Event& event) const;
     unsigned long Cursor(ULONG sptr);
+    // The cursor of a shape if it was made already, else 0.
+    unsigned long MadeCursor(ULONG sptr) const;
+    // Gives every window the current shape, made now.
+    void DefinePendingCursor();
     unsigned long HourglassCursor();
 
     _XDisplay* dpy_ = nullptr;
@@ -145,7 +149,8 @@ private:
     ULONG pointerShape_ = 1;
     unsigned long cursors_[9] = {};
     unsigned long blankCursor_ = 0;
-    unsigned long focused_ = 0; // our X window that has the input focus, 0 when none
+    bool cursorPending_ = false; // windows made without their pointer shape
+    unsigned long focused_ = 0;  // our X window that has the input focus, 0 when none
     uint64_t raiseCount_ = 0;
     unsigned long lastTime_ = 0; // server time of the last input event
     bool ended_ = false;
