@@ -743,14 +743,28 @@ TEST_F(X11BackendTest, PointerShapesShowAtOnceAndTheBellRings) {
 TEST_F(X11BackendTest, ANewWindowShowsTheArrowOnceTheProgramWaits) {
     ShownCursor cursor(dpy);
     ASSERT_TRUE(cursor.Available()) << "libXfixes.so.3 (a dependency of Xvfb) did not load";
-    ASSERT_TRUE(Xdotool({"mousemove", "200", std::to_string(768 - 1 - 200)}));
-    Sync();
-    const std::vector<unsigned long> root = cursor.Pixels();
     const SurfaceId id = ShownFrame(100, 100, 200, 200);
+    // The program takes what has arrived until it has to wait.
     Event e;
-    backend->WaitEvent(e, backend->Now() + 20);
+    while (backend->WaitEvent(e, backend->Now() + 20) == WaitResult::Event) {
+    }
     Sync();
-    const std::vector<unsigned long> shown = cursor.Pixels();
+    // The pointer over the root window, then over the new one; the server's sprite follows the
+    // pointer a moment after the move.
+    auto shownAfterMove = [&](int x, int y, const std::vector<unsigned long>& other) {
+        EXPECT_TRUE(Xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
+        std::vector<unsigned long> pixels;
+        for (int i = 0; i < 100; ++i) {
+            Sync();
+            pixels = cursor.Pixels();
+            if (!pixels.empty() && pixels != other)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return pixels;
+    };
+    const std::vector<unsigned long> root = shownAfterMove(10, 10, {});
+    const std::vector<unsigned long> shown = shownAfterMove(200, 768 - 1 - 200, root);
     EXPECT_FALSE(shown.empty());
     EXPECT_NE(shown, root) << "the window shows the root window's pointer";
     backend->SetPointerShape(SPTR_ARROW);
