@@ -15,6 +15,9 @@
 // output gives the medians and the ratios of twinlist to the others.
 //
 // With KOVA_STARTUP_BASELINE=path another build of twinlist runs beside them (before and after).
+// The summary also splits each program's resident set after the first frame into file-backed,
+// shared-memory and anonymous pages; with KOVA_STARTUP_SMAPS=1 it lists where twinlist's
+// resident kilobytes are (/proc/PID/smaps by mapping, from its last start).
 //
 //   build/bench/bench/bench_x11_startup_bench    (KOVA_STARTUP_RUNS=N rounds, default 7)
 
@@ -32,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +62,8 @@ struct Sample {
     double ms = 0;      // exec to the last damage of the first frame
     double rssMb = 0;   // peak resident set
     double anonMb = 0;  // anonymous memory after the first frame
+    double fileMb = 0;  // file-backed resident pages after the first frame
+    double shmMb = 0;   // shared memory (System V segments, tmpfs) after the first frame
     double damages = 0; // damage rectangles reported for the first frame
 };
 
@@ -68,7 +74,10 @@ struct Program {
     std::string missing; // why it cannot run, empty when it can
     std::vector<Sample> samples;
     std::string error;
+    std::string smaps; // resident kilobytes by mapping, from the last start
 };
+
+std::vector<Program>& Programs();
 
 // The watcher: a connection with damage reports for everything drawn on the screen.
 struct Watcher {
@@ -110,20 +119,51 @@ struct Watcher {
     }
 };
 
-long RssAnonKb(pid_t pid) {
+// A field of /proc/PID/status in kilobytes, -1 when missing.
+long StatusKb(pid_t pid, const char* field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    const size_t n = std::strlen(field);
     while (std::getline(in, line))
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::atol(line.c_str() + 8);
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::atol(line.c_str() + n + 1);
     return -1;
+}
+
+// The resident kilobytes of each mapping (by file name, or [heap], [anon], ...), largest first.
+std::string ResidentByMapping(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::map<std::string, long> kb;
+    std::string line, name;
+    while (std::getline(in, line)) {
+        const size_t dash = line.find('-');
+        if (dash != std::string::npos && dash > 0 &&
+            std::isxdigit(static_cast<unsigned char>(line[0])) && line.find(':') > dash + 1) {
+            // A mapping's header: address range, permissions, offset, device, inode, name.
+            size_t at = 0;
+            for (int field = 0; field < 5 && at != std::string::npos; ++field)
+                at = line.find_first_not_of(' ', line.find(' ', at));
+            name = at == std::string::npos ? "[anon]" : line.substr(at);
+        } else if (line.rfind("Rss:", 0) == 0) {
+            kb[name] += std::atol(line.c_str() + 4);
+        }
+    }
+    std::vector<std::pair<long, std::string>> sorted;
+    for (const auto& [mapping, k] : kb)
+        if (k > 0)
+            sorted.emplace_back(k, mapping);
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::string out;
+    for (const auto& [k, mapping] : sorted)
+        out += "  " + std::to_string(k) + " kB  " + mapping + "\n";
+    return out;
 }
 
 double Since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-bool StartOnce(Watcher& watcher, const std::string& display, const Program& p, Sample& out,
+bool StartOnce(Watcher& watcher, const std::string& display, Program& p, Sample& out,
                std::string& error) {
     XSync(watcher.dpy, False);
     watcher.Drain();
@@ -175,7 +215,11 @@ bool StartOnce(Watcher& watcher, const std::string& display, const Program& p, S
             last = Since(start);
         }
     }
-    const long anon = RssAnonKb(pid);
+    const long anon = StatusKb(pid, "RssAnon");
+    const long file = StatusKb(pid, "RssFile");
+    const long shm = StatusKb(pid, "RssShmem");
+    if (&p == &Programs()[0] && std::getenv("KOVA_STARTUP_SMAPS"))
+        p.smaps = ResidentByMapping(pid);
     int status = 0;
     const bool alive = ::waitpid(pid, &status, WNOHANG) == 0;
     ::kill(pid, SIGTERM);
@@ -192,6 +236,8 @@ bool StartOnce(Watcher& watcher, const std::string& display, const Program& p, S
     out.ms = last;
     out.rssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     out.anonMb = static_cast<double>(anon) / 1024.0;
+    out.fileMb = static_cast<double>(file) / 1024.0;
+    out.shmMb = static_cast<double>(shm) / 1024.0;
     out.damages = damages;
     return true;
 }
@@ -200,18 +246,23 @@ std::vector<Program>& Programs() {
     static std::vector<Program> programs = [] {
         std::vector<Program> ps;
 #ifdef KOVA_TWINLIST
-        ps.push_back({"twinlist", "BM_Kova_TwinlistFirstFrame", {KOVA_TWINLIST}, "", {}, ""});
+        ps.push_back({"twinlist", "BM_Kova_TwinlistFirstFrame", {KOVA_TWINLIST}, "", {}, "", ""});
 #else
         ps.push_back(
-            {"twinlist", "BM_Kova_TwinlistFirstFrame", {}, "twinlist is not built", {}, ""});
+            {"twinlist", "BM_Kova_TwinlistFirstFrame", {}, "twinlist is not built", {}, "", ""});
 #endif
-        ps.push_back(
-            {"bare Xlib", "BM_Xlib_BareWindowFirstFrame", {gSelf, "--bare-window"}, "", {}, ""});
+        ps.push_back({"bare Xlib",
+                      "BM_Xlib_BareWindowFirstFrame",
+                      {gSelf, "--bare-window"},
+                      "",
+                      {},
+                      "",
+                      ""});
         // Another build of twinlist (an earlier commit) for a before-and-after in one run.
         if (const char* other = std::getenv("KOVA_STARTUP_BASELINE"); other && *other)
-            ps.push_back({"baseline", "BM_Kova_BaselineFirstFrame", {other}, "", {}, ""});
+            ps.push_back({"baseline", "BM_Kova_BaselineFirstFrame", {other}, "", {}, "", ""});
         const std::string fltk = std::string(KOVA_FLTK_BIN_DIR) + "/fltk_twinlist";
-        ps.push_back({"FLTK", "BM_Fltk_TwinlistFirstFrame", {fltk}, "", {}, ""});
+        ps.push_back({"FLTK", "BM_Fltk_TwinlistFirstFrame", {fltk}, "", {}, "", ""});
         if (::access(fltk.c_str(), X_OK) != 0)
             ps.back().missing = "FLTK reference not built (install libfltk1.3-dev): " + fltk;
         return ps;
@@ -282,17 +333,18 @@ void PrintSummary() {
     std::getline(std::ifstream("/proc/loadavg"), load);
     std::printf("\nfirst frame on X11, medians of %d rounds (settle %d ms not counted), load %s\n",
                 Runs(), kSettleMs, load.c_str());
-    std::printf("%-10s %10s %13s %10s %9s\n", "program", "time ms", "peak RSS MB", "anon MB",
-                "damages");
+    std::printf("%-10s %10s %13s %10s %9s %9s %9s\n", "program", "time ms", "peak RSS MB",
+                "anon MB", "file MB", "shm MB", "damages");
     for (const Program& p : ps) {
         if (p.samples.empty()) {
             std::printf("%-10s skipped: %s\n", p.label,
                         (p.missing.empty() ? p.error : p.missing).c_str());
             continue;
         }
-        std::printf("%-10s %10.1f %13.1f %10.2f %9.0f\n", p.label, Median(p.samples, &Sample::ms),
-                    Median(p.samples, &Sample::rssMb), Median(p.samples, &Sample::anonMb),
-                    Median(p.samples, &Sample::damages));
+        std::printf("%-10s %10.1f %13.1f %10.2f %9.2f %9.2f %9.0f\n", p.label,
+                    Median(p.samples, &Sample::ms), Median(p.samples, &Sample::rssMb),
+                    Median(p.samples, &Sample::anonMb), Median(p.samples, &Sample::fileMb),
+                    Median(p.samples, &Sample::shmMb), Median(p.samples, &Sample::damages));
     }
     if (ps[0].samples.empty())
         return;
@@ -306,6 +358,9 @@ void PrintSummary() {
         std::printf("twinlist / %-9s time %5.2fx  peak RSS %5.2fx  anon %5.2fx\n", ps[i].label,
                     ratio(&Sample::ms), ratio(&Sample::rssMb), ratio(&Sample::anonMb));
     }
+    if (!ps[0].smaps.empty())
+        std::printf("\ntwinlist's resident set after its first frame, by mapping:\n%s",
+                    ps[0].smaps.c_str());
 }
 
 // The floor: one window of twinlist's size, mapped, one image put once it is exposed; then it

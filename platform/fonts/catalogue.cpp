@@ -81,10 +81,10 @@ bool OffersAFont(FcConfig* config) {
 
 // The fonts of the run: the system's configuration, or with KOVA_FONTS only the fonts of that
 // directory (or what that configuration file sets up), so metrics need not depend on what else
-// a machine has installed.
+// a machine has installed. The system's configuration is parsed only when it is the one used:
+// with KOVA_FONTS it is never needed unless that names nothing usable.
 FcConfig* Config() {
     static FcConfig* config = [] {
-        FcInit();
         // Nothing of fontconfig's is kept past a call (the catalogue copies what it needs), so
         // its state can be freed at exit; leak checkers then stay quiet.
         std::atexit(FcFini);
@@ -111,7 +111,7 @@ FcConfig* Config() {
                              path);
             }
         }
-        return FcConfigGetCurrent();
+        return FcConfigGetCurrent(); // loads the system's configuration unless one is set
     }();
     return config;
 }
@@ -207,58 +207,76 @@ std::string StyleWords(const ResolvedFace& face, const std::string& style) {
     return words;
 }
 
-struct Catalogue {
-    std::vector<ResolvedFace> listed; // aliases first, then installed faces by name
-    ResolvedFace sans;                // regular sans-serif: the substitute and the system face
-    std::map<std::tuple<std::string, bool, bool>, ResolvedFace> resolved;
-};
+// The best face for a generic family and style, asked of fontconfig once per run: sorting the
+// installed fonts is the costly part of resolving a name.
+const ResolvedFace& MatchedFamily(const char* generic, bool bold, bool italic) {
+    static auto* matched = new std::map<std::tuple<std::string, bool, bool>, ResolvedFace>;
+    auto key = std::make_tuple(std::string(generic), bold, italic);
+    if (auto found = matched->find(key); found != matched->end())
+        return found->second;
+    return matched->emplace(key, MatchFamily(generic, bold, italic)).first->second;
+}
 
-Catalogue& TheCatalogue() {
-    static Catalogue* catalogue = [] {
-        auto* c = new Catalogue;
-        c->sans = MatchFamily("sans-serif", false, false);
-        for (size_t i = 0; i < kListedAliases; ++i) {
-            ResolvedFace face = MatchFamily(kAliases[i].generic, false, false);
-            face.matched = true;
-            face.realisedName = face.familyPart = kAliases[i].name;
-            if (!face.file.empty())
-                c->listed.push_back(face);
-        }
+// The regular sans-serif face: the substitute for unknown names and the system face.
+const ResolvedFace& SansFace() {
+    return MatchedFamily("sans-serif", false, false);
+}
 
-        std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(
-            FcPatternBuild(nullptr, FC_OUTLINE, FcTypeBool, FcTrue, nullptr), FcPatternDestroy);
-        std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
-            FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_FILE, FC_INDEX, nullptr),
-            FcObjectSetDestroy);
-        std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> set(
-            FcFontList(Config(), pattern.get(), objects.get()), FcFontSetDestroy);
-        std::vector<ResolvedFace> installed;
-        for (int i = 0; set && i < set->nfont; ++i) {
-            ResolvedFace face = FaceOf(set->fonts[i]);
-            if (face.file.empty() || face.family.empty())
-                continue;
-            face.matched = true;
-            face.realisedName = face.family + StyleWords(face, StringOf(set->fonts[i], FC_STYLE));
-            face.familyPart = SplitFaceName(face.realisedName).family;
-            installed.push_back(face);
-        }
-        // Sorted by name, then file, so duplicates keep a stable winner.
-        std::sort(installed.begin(), installed.end(), [](const auto& a, const auto& b) {
-            return std::tie(a.realisedName, a.file, a.index) <
-                   std::tie(b.realisedName, b.file, b.index);
+// The enumeration's list, made when it is first needed: it asks fontconfig for every installed
+// face, which drawing the classic names never needs.
+std::vector<ResolvedFace> MakeList() {
+    std::vector<ResolvedFace> listed;
+    for (size_t i = 0; i < kListedAliases; ++i) {
+        ResolvedFace face = MatchedFamily(kAliases[i].generic, false, false);
+        face.matched = true;
+        face.realisedName = face.familyPart = kAliases[i].name;
+        if (!face.file.empty())
+            listed.push_back(face);
+    }
+
+    std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(
+        FcPatternBuild(nullptr, FC_OUTLINE, FcTypeBool, FcTrue, nullptr), FcPatternDestroy);
+    std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
+        FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_FILE, FC_INDEX, nullptr),
+        FcObjectSetDestroy);
+    std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> set(
+        FcFontList(Config(), pattern.get(), objects.get()), FcFontSetDestroy);
+    std::vector<ResolvedFace> installed;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        ResolvedFace face = FaceOf(set->fonts[i]);
+        if (face.file.empty() || face.family.empty())
+            continue;
+        face.matched = true;
+        face.realisedName = face.family + StyleWords(face, StringOf(set->fonts[i], FC_STYLE));
+        face.familyPart = SplitFaceName(face.realisedName).family;
+        installed.push_back(face);
+    }
+    // Sorted by name, then file, so duplicates keep a stable winner.
+    std::sort(installed.begin(), installed.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.realisedName, a.file, a.index) <
+               std::tie(b.realisedName, b.file, b.index);
+    });
+    for (const ResolvedFace& face : installed) {
+        bool duplicate = std::any_of(listed.begin(), listed.end(), [&](const auto& f) {
+            return EqualNoCase(f.realisedName, face.realisedName);
         });
-        for (const ResolvedFace& face : installed) {
-            bool duplicate = std::any_of(c->listed.begin(), c->listed.end(), [&](const auto& f) {
-                return EqualNoCase(f.realisedName, face.realisedName);
-            });
-            if (!duplicate)
-                c->listed.push_back(face);
-        }
-        Trace("fonts", "catalogue: %zu faces listed; sans-serif is %s", c->listed.size(),
-              c->sans.file.empty() ? "missing" : c->sans.file.c_str());
-        return c;
-    }();
-    return *catalogue;
+        if (!duplicate)
+            listed.push_back(face);
+    }
+    Trace("fonts", "catalogue: %zu faces listed; sans-serif is %s", listed.size(),
+          SansFace().file.empty() ? "missing" : SansFace().file.c_str());
+    return listed;
+}
+
+const std::vector<ResolvedFace>& Listed() {
+    static auto* listed = new std::vector<ResolvedFace>(MakeList());
+    return *listed;
+}
+
+// Names resolved so far, by lower-case name and the extra style requests.
+std::map<std::tuple<std::string, bool, bool>, ResolvedFace>& Resolved() {
+    static auto* resolved = new std::map<std::tuple<std::string, bool, bool>, ResolvedFace>;
+    return *resolved;
 }
 
 std::string Words(bool bold, bool italic) {
@@ -288,9 +306,8 @@ FaceNameParts SplitFaceName(std::string_view name) {
 }
 
 const ResolvedFace& ResolveFace(std::string_view faceName, bool bold, bool italic) {
-    Catalogue& catalogue = TheCatalogue();
     auto key = std::make_tuple(Lower(Trim(faceName)), bold, italic);
-    if (auto found = catalogue.resolved.find(key); found != catalogue.resolved.end())
+    if (auto found = Resolved().find(key); found != Resolved().end())
         return found->second;
 
     FaceNameParts parts = SplitFaceName(faceName);
@@ -298,7 +315,7 @@ const ResolvedFace& ResolveFace(std::string_view faceName, bool bold, bool itali
     bool wantItalic = italic || parts.italicWord;
     ResolvedFace face;
     if (const Alias* alias = FindAlias(parts.family)) {
-        face = MatchFamily(alias->generic, wantBold, wantItalic);
+        face = MatchedFamily(alias->generic, wantBold, wantItalic);
         face.matched = true;
         face.familyPart = alias->name;
     } else {
@@ -306,7 +323,7 @@ const ResolvedFace& ResolveFace(std::string_view faceName, bool bold, bool itali
         // closest: exact first, then one that lacks only what can be synthesised.
         const ResolvedFace* best = nullptr;
         int bestScore = -1;
-        for (const ResolvedFace& listed : catalogue.listed) {
+        for (const ResolvedFace& listed : Listed()) {
             if (!EqualNoCase(listed.familyPart, parts.family) || FindAlias(listed.familyPart))
                 continue;
             int score = 0;
@@ -327,15 +344,15 @@ const ResolvedFace& ResolveFace(std::string_view faceName, bool bold, bool itali
             face = *best;
             face.matched = true;
         } else {
-            face = MatchFamily("sans-serif", wantBold, wantItalic);
+            face = MatchedFamily("sans-serif", wantBold, wantItalic);
             face.matched = false;
-            face.familyPart = SplitFaceName(catalogue.sans.family).family;
+            face.familyPart = SplitFaceName(SansFace().family).family;
         }
     }
     face.realisedName = face.familyPart + Words(parts.boldWord, parts.italicWord);
     face.simulateBold = wantBold && !face.designBold;
     face.simulateItalic = wantItalic && !face.designItalic;
-    return catalogue.resolved.emplace(key, std::move(face)).first->second;
+    return Resolved().emplace(key, std::move(face)).first->second;
 }
 
 const ResolvedFace& SystemFace() {
@@ -343,7 +360,7 @@ const ResolvedFace& SystemFace() {
 }
 
 const std::vector<ResolvedFace>& ListedFaces() {
-    return TheCatalogue().listed;
+    return Listed();
 }
 
 } // namespace kova::pm::fonts

@@ -1,3 +1,4 @@
+#include "platform/core/trace.h"
 #include "platform/fonts/catalogue.h"
 #include "platform/fonts/glyphs.h"
 
@@ -53,7 +54,40 @@ bool FallsBackToTheSystemsFontsSayingSo(const std::string& path) {
     return ok && times == 1;
 }
 
+int Occurrences(const std::string& text, const std::string& part) {
+    int times = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++times;
+    return times;
+}
+
+// Checked in a fresh process: drawing with the classic names asks fontconfig for their matches
+// only; the list of every installed face is made once, when the enumeration or a name that is
+// no alias first needs it.
+bool TheListOfFacesIsMadeOnlyWhenNeeded() {
+    setenv("KOVA_TRACE", "fonts", 1);
+    kova::pm::ReloadTraceChannels();
+    testing::internal::CaptureStderr();
+    bool ok = !ResolveFace("System", false, false).file.empty() &&
+              ResolveFace("Courier", false, false).matched &&
+              Realise(SystemFace(), 13, 13)->GlyphOf('A').advance > 0;
+    const std::string drawing = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    ok = ok && ListedFaces().size() > 4 && ResolveFace("DejaVu Sans", false, false).matched &&
+         ListedFaces().size() > 4;
+    const std::string listing = testing::internal::GetCapturedStderr();
+    std::fputs((drawing + listing).c_str(), stderr); // shown by the parent when the check fails
+    return ok && Occurrences(drawing, "catalogue:") == 0 && Occurrences(listing, "catalogue:") == 1;
+}
+
 } // namespace
+
+TEST(FontConfiguration, TheListOfInstalledFacesIsMadeOnlyWhenNeeded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    unsetenv("KOVA_FONTS");
+    EXPECT_EXIT(std::exit(TheListOfFacesIsMadeOnlyWhenNeeded() ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
+}
 
 TEST(FontConfiguration, KovaFontsNamingNoUsableFontSaysSoOnceAndKeepsTheSystemsFonts) {
     if (!std::filesystem::exists(kMono))

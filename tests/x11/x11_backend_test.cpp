@@ -737,6 +737,43 @@ TEST_F(X11BackendTest, PointerShapesShowAtOnceAndTheBellRings) {
     EXPECT_EQ(NewErrors(), 0u);
 }
 
+// Making the first pointer shape loads the cursor theme, which a first frame need not wait for:
+// windows are made without a shape and get the current one once the program waits for input.
+// The pointer over a new window then shows the arrow as if the window had been made with it.
+TEST_F(X11BackendTest, ANewWindowShowsTheArrowOnceTheProgramWaits) {
+    ShownCursor cursor(dpy);
+    ASSERT_TRUE(cursor.Available()) << "libXfixes.so.3 (a dependency of Xvfb) did not load";
+    const SurfaceId id = ShownFrame(100, 100, 200, 200);
+    // The program takes what has arrived until it has to wait.
+    Event e;
+    while (backend->WaitEvent(e, backend->Now() + 20) == WaitResult::Event) {
+    }
+    Sync();
+    // The pointer over the root window, then over the new one; the server's sprite follows the
+    // pointer a moment after the move.
+    auto shownAfterMove = [&](int x, int y, const std::vector<unsigned long>& other) {
+        EXPECT_TRUE(Xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
+        std::vector<unsigned long> pixels;
+        for (int i = 0; i < 100; ++i) {
+            Sync();
+            pixels = cursor.Pixels();
+            if (!pixels.empty() && pixels != other)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return pixels;
+    };
+    const std::vector<unsigned long> root = shownAfterMove(10, 10, {});
+    const std::vector<unsigned long> shown = shownAfterMove(200, 768 - 1 - 200, root);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_NE(shown, root) << "the window shows the root window's pointer";
+    backend->SetPointerShape(SPTR_ARROW);
+    Sync();
+    EXPECT_EQ(cursor.Pixels(), shown);
+    EXPECT_NE(backend->XWindowOf(id), 0u);
+    EXPECT_EQ(NewErrors(), 0u);
+}
+
 TEST_F(X11BackendTest, ClipboardIsSharedWithOtherPrograms) {
     auto other = Open(true);
     ASSERT_NE(other, nullptr);

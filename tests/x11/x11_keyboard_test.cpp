@@ -64,7 +64,7 @@ const TypingCase kCases[] = {
      1},
 };
 
-class KeyboardTest : public SessionOnXvfb, public ::testing::WithParamInterface<bool> {
+class KeyboardSession : public SessionOnXvfb {
 protected:
     void SetUp() override {
         SessionOnXvfb::SetUp();
@@ -93,6 +93,8 @@ protected:
     }
 };
 
+class KeyboardTest : public KeyboardSession, public ::testing::WithParamInterface<bool> {};
+
 TEST_P(KeyboardTest, KeysTypeTheLettersOfTheLayoutInCodePage850) {
     const HWND control = GetParam() ? mle : entry;
     for (const TypingCase& c : kCases) {
@@ -115,6 +117,22 @@ INSTANTIATE_TEST_SUITE_P(Controls, KeyboardTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "MultiLineEditor" : "EntryField";
                          });
+
+// The input method reads the locale's compose table when it opens: a program pays for that with
+// its first key, not at its start. The key that opens the method is composed like any other,
+// and the program's locale is left as it was.
+TEST_F(KeyboardSession, TheInputMethodOpensWithTheFirstKey) {
+    ASSERT_TRUE(UseLayout("us", "intl"));
+    Prepare(entry, "x");
+    EXPECT_FALSE(Backend().InputMethodTried()) << "opened before any key";
+    const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_TRUE(Xdotool({"key", kAc11, kAd03}));
+    EXPECT_TRUE(PumpUntil([&] { return Text(entry).size() >= 2; })) << Text(entry);
+    EXPECT_EQ(Text(entry), "x\x82");
+    EXPECT_TRUE(Backend().InputMethodTried());
+    EXPECT_TRUE(Backend().ComposesKeys());
+    EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), locale);
+}
 
 } // namespace
 

@@ -241,16 +241,18 @@ bool X11Backend::Init(const X11Options& options, std::string* error) {
                            "_NET_WM_WINDOW_TYPE",
                            "_NET_WM_WINDOW_TYPE_NORMAL",
                            "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-                           "INCR"};
+                           "INCR",
+                           "TIMESTAMP"};
+    // All in one round trip.
     Atom atoms[std::size(names)] = {};
     XInternAtoms(dpy_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, atoms);
-    unsigned long* slots[] = {&aProtocols_, &aDelete_,     &aPing_,      &aNetName_,
-                              &aUtf8_,      &aMotif_,      &aClipboard_, &aTargets_,
-                              &aString_,    &aText_,       &aProperty_,  &aPid_,
-                              &aType_,      &aTypeNormal_, &aTypeMenu_,  &aIncr_};
+    unsigned long* slots[] = {&aProtocols_, &aDelete_,    &aPing_,    &aNetName_,    &aUtf8_,
+                              &aMotif_,     &aClipboard_, &aTargets_, &aString_,     &aText_,
+                              &aProperty_,  &aPid_,       &aType_,    &aTypeNormal_, &aTypeMenu_,
+                              &aIncr_,      &aTimestamp_};
+    static_assert(std::size(slots) == std::size(names));
     for (size_t i = 0; i < std::size(names); ++i)
         *slots[i] = atoms[i];
-    aTimestamp_ = XInternAtom(dpy_, "TIMESTAMP", False);
 
     XSetWindowAttributes attrs{};
     attrs.event_mask = PropertyChangeMask;
@@ -267,7 +269,7 @@ bool X11Backend::Init(const X11Options& options, std::string* error) {
     // Repeated keys come as presses only, so the layer sees one release per key.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(dpy_, True, &supported);
-    inputMethod_.Open(dpy_);
+    inputMethod_.Prepare(dpy_); // opened by the first key: see x11_input_method.h
     XFlush(dpy_);
     Trace("x11", "opened \"%s\": screen %ldx%ld depth %d, %s pixels, shared memory %s", name,
           (long)screen_.cx, (long)screen_.cy, depth_, directPixels_ ? "direct" : "converted",
@@ -344,14 +346,19 @@ void X11Backend::MakeWindow(Surface& s) {
     a.override_redirect = kind == SurfaceKind::Unmanaged ? True : False;
     a.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
                    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
-    a.cursor = Cursor(pointerShape_);
+    // Making the first pointer shape loads the cursor theme (a library and its files), which the
+    // first frame need not wait for: a window made before that gets its shape once the program
+    // first waits for input (see DefinePendingCursor).
+    a.cursor = MadeCursor(pointerShape_);
+    if (!a.cursor)
+        cursorPending_ = true;
     const LONG x = s.rect.xLeft;
     const LONG y = screen_.cy - s.rect.yTop;
     s.configureSerial = NextRequest(dpy_);
     s.win = XCreateWindow(dpy_, root_, static_cast<int>(x), static_cast<int>(y), XSize(s.Width()),
                           XSize(s.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
                           CWBackPixmap | CWBorderPixel | CWBitGravity | CWOverrideRedirect |
-                              CWEventMask | CWCursor,
+                              CWEventMask | (a.cursor ? CWCursor : 0),
                           &a);
 
     XClassHint cls{};
@@ -714,6 +721,21 @@ void X11Backend::ApplyTitle(Surface& s) {
     XFlush(dpy_);
 }
 
+unsigned long X11Backend::MadeCursor(ULONG sptr) const {
+    if (sptr == 0)
+        return blankCursor_;
+    return cursors_[sptr < std::size(cursors_) ? sptr : 1];
+}
+
+void X11Backend::DefinePendingCursor() {
+    cursorPending_ = false;
+    const ::Cursor c = Cursor(pointerShape_);
+    for (auto& s : surfaces_)
+        if (s->win)
+            XDefineCursor(dpy_, s->win, c);
+    XFlush(dpy_);
+}
+
 unsigned long X11Backend::Cursor(ULONG sptr) {
     if (sptr == 0) {
         if (!blankCursor_) {
@@ -770,6 +792,7 @@ unsigned long X11Backend::HourglassCursor() {
 
 void X11Backend::SetPointerShape(ULONG sptr) {
     pointerShape_ = sptr;
+    cursorPending_ = false;
     const ::Cursor c = Cursor(sptr);
     for (auto& s : surfaces_)
         if (s->win)
@@ -858,6 +881,9 @@ WaitResult X11Backend::WaitEvent(Event& event, uint64_t deadline) {
         virtualNow_ = std::max(virtualNow_, deadline);
         return PollEvent(event) ? WaitResult::Event : WaitResult::Wakeup;
     }
+    // The first frame is on its way to the server: now the windows get their pointer shape.
+    if (cursorPending_)
+        DefinePendingCursor();
     // Sleep in poll() until the server says something or the deadline comes.
     const int fd = ConnectionNumber(dpy_);
     for (;;) {

@@ -86,8 +86,11 @@ public:
     // another program and not made anew yet.
     unsigned long XWindowOf(SurfaceId id) const;
     bool UsesSharedMemory() const { return shm_; }
-    // Whether keys go through an input method (dead keys and compose sequences work).
-    bool ComposesKeys() const { return inputMethod_.IsOpen(); }
+    // Whether keys go through an input method (dead keys and compose sequences work); opens the
+    // method now if no key has done so yet.
+    bool ComposesKeys() { return inputMethod_.EnsureOpen(); }
+    // Whether the input method was opened (or tried) yet: it waits for the first key.
+    bool InputMethodTried() const { return inputMethod_.Tried(); }
     // X protocol errors seen by this process since it started (they are traced, never fatal).
     static unsigned long ErrorCount();
     // Reads a surface's pixels back from its X window (row 0 at the top); false when unknown.
@@ -117,6 +120,10 @@ private:
     bool ReadInPieces(unsigned long property, std::string& bytes);
     void Stamp(Event& event) const;
     unsigned long Cursor(ULONG sptr);
+    // The cursor of a shape if it was made already, else 0.
+    unsigned long MadeCursor(ULONG sptr) const;
+    // Gives every window the current shape, made now.
+    void DefinePendingCursor();
     unsigned long HourglassCursor();
 
     _XDisplay* dpy_ = nullptr;
@@ -142,7 +149,8 @@ private:
     ULONG pointerShape_ = 1;
     unsigned long cursors_[9] = {};
     unsigned long blankCursor_ = 0;
-    unsigned long focused_ = 0; // our X window that has the input focus, 0 when none
+    bool cursorPending_ = false; // windows made without their pointer shape
+    unsigned long focused_ = 0;  // our X window that has the input focus, 0 when none
     uint64_t raiseCount_ = 0;
     unsigned long lastTime_ = 0; // server time of the last input event
     bool ended_ = false;

@@ -48,13 +48,27 @@ void OnMethodDestroyed(XIM, XPointer self, XPointer) {
 
 } // namespace
 
-bool InputMethod::Open(_XDisplay* dpy) {
+void InputMethod::Prepare(_XDisplay* dpy) {
     Close();
     dpy_ = dpy;
+    tried_ = false;
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    programLocale_ = IsPlainLocale(current) ? std::string() : std::string(current);
+}
+
+bool InputMethod::EnsureOpen() {
+    if (!tried_ && dpy_)
+        Open();
+    return IsOpen();
+}
+
+bool InputMethod::Open() {
+    tried_ = true;
+    Display* dpy = dpy_;
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string saved = current ? current : "C";
     // The program's choice first, when it made one.
-    const char* candidates[] = {IsPlainLocale(saved.c_str()) ? nullptr : saved.c_str(), "",
+    const char* candidates[] = {programLocale_.empty() ? nullptr : programLocale_.c_str(), "",
                                 "C.UTF-8", "en_US.UTF-8"};
     XIM im = nullptr;
     std::string used;
@@ -124,9 +138,11 @@ void InputMethod::FocusOn(unsigned long window) {
 }
 
 bool InputMethod::Filter(_XEvent& event) {
+    const bool key = event.type == KeyPress || event.type == KeyRelease;
+    if (key)
+        EnsureOpen();
     if (!im_)
         return false;
-    const bool key = event.type == KeyPress || event.type == KeyRelease;
     const unsigned code = key ? event.xkey.keycode & 0xFF : 0;
     if (key)
         FocusOn(event.xkey.window);

@@ -11,11 +11,17 @@
 // Xlib supports; a program that never set a locale gets the environment's (LANG, LC_*), then
 // C.UTF-8, then en_US.UTF-8. The locale is put back as it was once the method is open: the
 // method keeps its own. No usable locale means no composing, nothing worse.
+//
+// Opening Xlib's own method reads and parses the locale's compose table, the largest part of a
+// program's start on X11 and a few hundred kilobytes of heap, so the method opens with the
+// first key event instead of with the display. The program's locale is taken when the display
+// opens, so a method opened later uses the same one as an eager open would have.
 
 #include "platform/display/x11/x11_text.h"
 
 #include <bitset>
 #include <cstdint>
+#include <string>
 
 struct _XDisplay;
 union _XEvent;
@@ -37,10 +43,15 @@ public:
     InputMethod(const InputMethod&) = delete;
     InputMethod& operator=(const InputMethod&) = delete;
 
-    // False when no input method opens; keys are then looked up plainly.
-    bool Open(_XDisplay* dpy);
+    // Takes the display and notes the program's locale; the method opens with the first key.
+    void Prepare(_XDisplay* dpy);
+    // Opens the method unless that was tried already; false when no input method opens (keys
+    // are then looked up plainly).
+    bool EnsureOpen();
     void Close();
     bool IsOpen() const { return im_ != nullptr; }
+    // Whether opening was tried (by a key event or EnsureOpen) since Prepare.
+    bool Tried() const { return tried_; }
 
     // Every event goes here first. True when the method took it (a dead key, a key inside a
     // compose sequence, traffic of a method server): the caller skips it. A finished sequence
@@ -57,8 +68,11 @@ private:
     // The input context follows the window the keys go to; a sequence does not survive the
     // move to another window.
     void FocusOn(unsigned long window);
+    bool Open();
 
     _XDisplay* dpy_ = nullptr;
+    std::string programLocale_; // LC_CTYPE when the display opened; empty for the plain one
+    bool tried_ = false;
     void* im_ = nullptr;
     void* ic_ = nullptr;
     unsigned long icWindow_ = 0;
