@@ -861,6 +861,11 @@ bool X11Backend::Translate() {
 }
 
 WaitResult X11Backend::WaitEvent(Event& event, uint64_t deadline) {
+    // The first frame is on its way to the server: now the windows get their pointer shape, at
+    // the program's first wait whether or not events are already waiting (a window another
+    // program destroys later must not be sent the shape then).
+    if (cursorPending_)
+        DefinePendingCursor();
     if (PollEvent(event))
         return WaitResult::Event;
     RestoreLostWindows();
@@ -881,9 +886,6 @@ WaitResult X11Backend::WaitEvent(Event& event, uint64_t deadline) {
         virtualNow_ = std::max(virtualNow_, deadline);
         return PollEvent(event) ? WaitResult::Event : WaitResult::Wakeup;
     }
-    // The first frame is on its way to the server: now the windows get their pointer shape.
-    if (cursorPending_)
-        DefinePendingCursor();
     // Sleep in poll() until the server says something or the deadline comes.
     const int fd = ConnectionNumber(dpy_);
     for (;;) {
