@@ -16,8 +16,13 @@ bool Shows(const Window* w) {
     return (w->style & WS_VISIBLE) && !w->destroying && !(w->frame && w->frame->minimized);
 }
 
+bool Overlap(const RECTL& a, const RECTL& b) {
+    return a.xLeft < b.xRight && b.xLeft < a.xRight && a.yBottom < b.yTop && b.yBottom < a.yTop;
+}
+
 void CutAll(std::vector<RECTL>& region, const RECTL& cut) {
-    if (RectEmpty(cut))
+    if (RectEmpty(cut) ||
+        std::none_of(region.begin(), region.end(), [&](const RECTL& r) { return Overlap(r, cut); }))
         return;
     std::vector<RECTL> next;
     next.reserve(region.size() + 3);
