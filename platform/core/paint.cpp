@@ -33,7 +33,10 @@ RECTL Bounds(const std::vector<RECTL>& rects) {
     return b;
 }
 
-void CollectInvalid(Window* w, const RECTL& r, bool descendants, std::vector<HWND>& touched) {
+// `root`: w is where the invalidation starts; below it, a parent's loop reaches every
+// transparent sibling that must paint again.
+void CollectInvalid(Window* w, const RECTL& r, bool descendants, std::vector<HWND>& touched,
+                    bool root = true) {
     RECTL c = RectIntersect(r, RECTL{0, 0, w->cx, w->cy});
     if (RectEmpty(c))
         return;
@@ -46,7 +49,7 @@ void CollectInvalid(Window* w, const RECTL& r, bool descendants, std::vector<HWN
     touched.push_back(w->hwnd);
     // Windows share their top-level's buffer: a transparent window over what is painted again
     // must paint again too (over it), be it a child or a sibling above.
-    if (Window* p = Find(w->parent); p && !p->isDesktop)
+    if (Window* p = root ? Find(w->parent) : nullptr; p && !p->isDesktop)
         for (HWND sib : p->children) {
             if (sib == w->hwnd)
                 break;
@@ -63,7 +66,7 @@ void CollectInvalid(Window* w, const RECTL& r, bool descendants, std::vector<HWN
         if (!cw || !IsShowing(cw) || (!descendants && !cw->transparent))
             continue;
         RECTL rc{c.xLeft - cw->x, c.yBottom - cw->y, c.xRight - cw->x, c.yTop - cw->y};
-        CollectInvalid(cw, rc, true, touched);
+        CollectInvalid(cw, rc, true, touched, false);
     }
 }
 
