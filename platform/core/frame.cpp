@@ -111,13 +111,7 @@ ULONG HitPart(Window* w, LONG x, LONG y, ULONG& trackFlags) {
 }
 
 void Fill(Window* w, const RECTL& r, uint32_t color) {
-    RECTL c = RectIntersect(r, RECTL{0, 0, w->cx, w->cy});
-    if (RectEmpty(c) || w->pixels.empty())
-        return;
-    for (LONG y = c.yBottom; y < c.yTop; ++y) {
-        uint32_t* row = w->pixels.data() + static_cast<size_t>(w->cy - 1 - y) * w->cx;
-        std::fill(row + c.xLeft, row + c.xRight, color);
-    }
+    FillVisible(w, r, color);
 }
 
 // A raised (or, pressed, sunken) 3-D edge on the outermost pixels of r.
@@ -786,4 +780,3 @@ BOOL WinCalcFrameRect(HWND frame, RECTL* rect, BOOL clientFromFrame) {
     }
     return TRUE;
 }
-

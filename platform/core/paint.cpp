@@ -12,30 +12,13 @@
 namespace kova::pm::core {
 namespace {
 
-// r minus cut, as up to four rectangles.
-void Subtract(const RECTL& r, const RECTL& cut, std::vector<RECTL>& out) {
-    RECTL c = RectIntersect(r, cut);
-    if (RectEmpty(c)) {
-        out.push_back(r);
-        return;
-    }
-    if (r.yTop > c.yTop)
-        out.push_back(RECTL{r.xLeft, c.yTop, r.xRight, r.yTop});
-    if (c.yBottom > r.yBottom)
-        out.push_back(RECTL{r.xLeft, r.yBottom, r.xRight, c.yBottom});
-    if (c.xLeft > r.xLeft)
-        out.push_back(RECTL{r.xLeft, c.yBottom, c.xLeft, c.yTop});
-    if (r.xRight > c.xRight)
-        out.push_back(RECTL{c.xRight, c.yBottom, r.xRight, c.yTop});
-}
-
 void AddUpdate(Window* w, const RECTL& r) {
     // Keep the list free of overlaps so its area and its bounding box stay exact.
     std::vector<RECTL> pieces{r};
     for (const RECTL& have : w->update) {
         std::vector<RECTL> next;
         for (const RECTL& p : pieces)
-            Subtract(p, have, next);
+            SubtractRect(p, have, next);
         pieces.swap(next);
         if (pieces.empty())
             return;
@@ -50,7 +33,10 @@ RECTL Bounds(const std::vector<RECTL>& rects) {
     return b;
 }
 
-void CollectInvalid(Window* w, const RECTL& r, bool descendants, std::vector<HWND>& touched) {
+// `root`: w is where the invalidation starts; below it, a parent's loop reaches every
+// transparent sibling that must paint again.
+void CollectInvalid(Window* w, const RECTL& r, bool descendants, std::vector<HWND>& touched,
+                    bool root = true) {
     RECTL c = RectIntersect(r, RECTL{0, 0, w->cx, w->cy});
     if (RectEmpty(c))
         return;
@@ -61,71 +47,49 @@ void CollectInvalid(Window* w, const RECTL& r, bool descendants, std::vector<HWN
         S().flushNeeded = true;
     }
     touched.push_back(w->hwnd);
-    if (!descendants)
-        return;
+    // Windows share their top-level's buffer: a transparent window over what is painted again
+    // must paint again too (over it), be it a child or a sibling above.
+    if (Window* p = root ? Find(w->parent) : nullptr; p && !p->isDesktop)
+        for (HWND sib : p->children) {
+            if (sib == w->hwnd)
+                break;
+            Window* sw = Find(sib);
+            if (!sw || !sw->transparent || !IsShowing(sw))
+                continue;
+            RECTL rs{c.xLeft + w->x - sw->x, c.yBottom + w->y - sw->y, c.xRight + w->x - sw->x,
+                     c.yTop + w->y - sw->y};
+            if (!RectEmpty(RectIntersect(rs, RECTL{0, 0, sw->cx, sw->cy})))
+                CollectInvalid(sw, rs, true, touched);
+        }
     for (HWND ch : w->children) {
         Window* cw = Find(ch);
-        if (!cw || !IsShowing(cw))
+        if (!cw || !IsShowing(cw) || (!descendants && !cw->transparent))
             continue;
         RECTL rc{c.xLeft - cw->x, c.yBottom - cw->y, c.xRight - cw->x, c.yTop - cw->y};
-        CollectInvalid(cw, rc, true, touched);
-    }
-}
-
-void FillBuffer(Window* w, const RECTL& r, uint32_t color) {
-    RECTL c = RectIntersect(r, RECTL{0, 0, w->cx, w->cy});
-    if (RectEmpty(c) || w->pixels.empty())
-        return;
-    for (LONG y = c.yBottom; y < c.yTop; ++y) {
-        uint32_t* row = w->pixels.data() + static_cast<size_t>(w->cy - 1 - y) * w->cx;
-        std::fill(row + c.xLeft, row + c.xRight, color);
-    }
-    DamageWindow(w, c);
-}
-
-// Copies w (and, unless `own`, its showing descendants) into `out` (outH rows of `outW` pixels
-// apart, row 0 on top), with w's origin at `origin` of out, clipped to `clip` (out coordinates).
-void ComposeInto(const Window* w, POINTL origin, RECTL clip, uint32_t* out, LONG outW, LONG outH,
-                 bool own) {
-    RECTL wr{origin.x, origin.y, origin.x + w->cx, origin.y + w->cy};
-    RECTL c = RectIntersect(clip, wr);
-    if (RectEmpty(c))
-        return;
-    if (!w->pixels.empty()) {
-        for (LONG y = c.yBottom; y < c.yTop; ++y) {
-            const LONG wy = y - origin.y;
-            const uint32_t* src = w->pixels.data() + static_cast<size_t>(w->cy - 1 - wy) * w->cx +
-                                  (c.xLeft - origin.x);
-            uint32_t* dst = out + static_cast<size_t>(outH - 1 - y) * outW + c.xLeft;
-            const LONG n = c.xRight - c.xLeft;
-            if (!w->transparent) {
-                std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(uint32_t));
-            } else {
-                for (LONG i = 0; i < n; ++i)
-                    if (!(src[i] & 0xFF000000u))
-                        dst[i] = src[i];
-            }
-        }
-    }
-    if (own)
-        return;
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-        const Window* cw = Find(*it);
-        if (!cw || !(cw->style & WS_VISIBLE) || (cw->frame && cw->frame->minimized))
-            continue;
-        ComposeInto(cw, POINTL{origin.x + cw->x, origin.y + cw->y}, c, out, outW, outH, false);
+        CollectInvalid(cw, rc, true, touched, false);
     }
 }
 
 std::vector<HWND> paintOrder;
 
+// Parents before children; transparent children after their opaque siblings, as they paint
+// over whatever lies beneath them.
 void PaintOrder(Window* w, std::vector<HWND>& out) {
     if (!(w->style & WS_VISIBLE) || (w->frame && w->frame->minimized))
         return;
     out.push_back(w->hwnd);
+    bool anyTransparent = false;
     for (HWND c : w->children)
-        if (Window* cw = Find(c))
-            PaintOrder(cw, out);
+        if (Window* cw = Find(c)) {
+            if (cw->transparent)
+                anyTransparent = true;
+            else
+                PaintOrder(cw, out);
+        }
+    if (anyTransparent)
+        for (HWND c : w->children)
+            if (Window* cw = Find(c); cw && cw->transparent)
+                PaintOrder(cw, out);
 }
 
 } // namespace
@@ -134,6 +98,24 @@ void InvalidateWindow(Window* w, const RECTL* r, bool descendants, bool syncPain
     if (!w || !IsShowing(w))
         return;
     RECTL area = r ? *r : RECTL{0, 0, w->cx, w->cy};
+    if (w->transparent)
+        if (Window* p = Find(w->parent); p && !p->isDesktop) {
+            // What it drew there must give way to what lies beneath: the parent paints there
+            // again first (taking the window along), from white as a fresh window would.
+            const RECTL gone = RectIntersect(area, w->ink);
+            if (!RectEmpty(gone)) {
+                if (area.xLeft <= w->ink.xLeft && area.yBottom <= w->ink.yBottom &&
+                    area.xRight >= w->ink.xRight && area.yTop >= w->ink.yTop)
+                    w->ink = RECTL{0, 0, 0, 0};
+                const HWND self = w->hwnd;
+                const RECTL under{gone.xLeft + w->x, gone.yBottom + w->y, gone.xRight + w->x,
+                                  gone.yTop + w->y};
+                FillVisible(p, under, kWhite);
+                InvalidateWindow(p, &under, false, syncPaint);
+                if (!(w = Find(self)) || !IsShowing(w))
+                    return;
+            }
+        }
     std::vector<HWND> touched;
     CollectInvalid(w, area, descendants, touched);
     if (!syncPaint)
@@ -202,29 +184,19 @@ void FlushDisplay() {
         t->damage = RECTL{0, 0, 0, 0};
         if (RectEmpty(area))
             continue;
-        if (t->isDesktop) {
-            // The desktop's tree is made of surfaces of their own: its picture is its buffer.
-            if (t->pixels.empty())
-                continue;
-            s.backend->Present(t->surface, WindowSurface{t->pixels.data(), t->cx, t->cy, t->cx},
-                               area);
+        // Every window of the tree has drawn straight into the top-level's one buffer.
+        WindowSurface pic = TopPicture(t);
+        if (!pic.pixels)
             continue;
-        }
-        // Composed straight into the surface's own pixels where the backend offers them. A
-        // transparent window keeps a picture of its own: what it leaves undrawn must read as
-        // what was composed there before.
-        WindowSurface pic =
-            t->transparent ? WindowSurface{} : s.backend->SurfacePicture(t->surface);
-        if (pic.pixels && pic.width == t->cx && pic.height == t->cy) {
-            if (!t->composed.empty())
-                std::vector<uint32_t>().swap(t->composed);
-        } else {
+        if (t->transparent && !t->isDesktop) {
+            // What a transparent top-level has not drawn shows as white.
             const size_t n = static_cast<size_t>(t->cx) * static_cast<size_t>(t->cy);
             if (t->composed.size() != n)
                 t->composed.assign(n, kWhite);
+            for (size_t i = 0; i < n; ++i)
+                t->composed[i] = (pic.pixels[i] & 0xFF000000u) ? kWhite : pic.pixels[i];
             pic = WindowSurface{t->composed.data(), t->cx, t->cy, t->cx};
         }
-        ComposeInto(t, POINTL{0, 0}, area, pic.pixels, pic.stride, t->cy, false);
         s.backend->Present(t->surface, pic, area);
         Trace("paint", "present %08x (%ld,%ld)-(%ld,%ld)", t->hwnd, (long)area.xLeft,
               (long)area.yBottom, (long)area.xRight, (long)area.yTop);
@@ -259,7 +231,7 @@ MRESULT DeliverPaint(HWND hwnd) {
         if (!(w = Find(hwnd)))
             return 0;
         if (erase)
-            FillBuffer(w, rect, kWhite);
+            FillVisible(w, rect, kWhite);
     }
     ++w->inPaint;
     Trace("paint", "WM_PAINT %08x", hwnd);
@@ -276,9 +248,27 @@ void PaintSync(HWND hwnd) {
 void ComposeWindow(Window* w, std::vector<uint32_t>& out) {
     FlushDisplay();
     out.assign(static_cast<size_t>(w->cx) * static_cast<size_t>(w->cy), kWhite);
-    if (w->cx > 0 && w->cy > 0)
-        ComposeInto(w, POINTL{0, 0}, RECTL{0, 0, w->cx, w->cy}, out.data(), w->cx, w->cy,
-                    w->isDesktop);
+    if (w->cx <= 0 || w->cy <= 0)
+        return;
+    // w's rectangle of its top-level's buffer: w with whatever shows over it.
+    WindowSurface view;
+    Window* top = w->isDesktop ? w : TopLevelOf(w);
+    if (!top || !WindowView(w, view))
+        return;
+    LONG ox = 0, oy = 0; // w's origin in the buffer
+    for (const Window* c = w; c != top; c = Find(c->parent)) {
+        ox += c->x;
+        oy += c->y;
+    }
+    const RECTL inside =
+        RectIntersect(RECTL{0, 0, w->cx, w->cy}, RECTL{-ox, -oy, top->cx - ox, top->cy - oy});
+    for (LONG y = inside.yBottom; y < inside.yTop; ++y) {
+        const uint32_t* src =
+            view.pixels + static_cast<ptrdiff_t>(view.height - 1 - y) * view.stride;
+        uint32_t* dst = out.data() + static_cast<size_t>(w->cy - 1 - y) * w->cx;
+        for (LONG x = inside.xLeft; x < inside.xRight; ++x)
+            dst[x] = (src[x] & 0xFF000000u) ? kWhite : src[x];
+    }
 }
 
 } // namespace kova::pm::core
@@ -303,7 +293,7 @@ BOOL WinValidateRect(HWND hwnd, const RECTL* rect, BOOL descendants) {
     } else {
         std::vector<RECTL> kept;
         for (const RECTL& r : w->update)
-            Subtract(r, *rect, kept);
+            SubtractRect(r, *rect, kept);
         w->update.swap(kept);
     }
     if (descendants)
@@ -453,20 +443,58 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* scroll, const REC
     // Pixels move inside `area`: destination = (area moved) ∩ area.
     RECTL dst = RectIntersect(
         RECTL{area.xLeft + dx, area.yBottom + dy, area.xRight + dx, area.yTop + dy}, area);
-    if (!w->pixels.empty() && !RectEmpty(dst)) {
-        std::vector<uint32_t> copy(w->pixels);
-        for (LONG y = dst.yBottom; y < dst.yTop; ++y) {
-            const LONG sy = y - dy;
-            const uint32_t* src =
-                copy.data() + static_cast<size_t>(w->cy - 1 - sy) * w->cx + (dst.xLeft - dx);
-            uint32_t* out =
-                w->pixels.data() + static_cast<size_t>(w->cy - 1 - y) * w->cx + dst.xLeft;
-            std::memcpy(out, src, static_cast<size_t>(dst.xRight - dst.xLeft) * sizeof(uint32_t));
+    // Inside the shared buffer only pixels seen both where they come from and where they go
+    // can move; the rest of the destination is painted again.
+    std::vector<RECTL> lost;
+    if (!RectEmpty(dst)) {
+        std::vector<RECTL> visible;
+        VisibleRegion(w, true, visible);
+        std::vector<RECTL> moved;
+        for (const RECTL& to : visible)
+            for (const RECTL& from : visible) {
+                RECTL m =
+                    RectIntersect(RectIntersect(to, dst), RECTL{from.xLeft + dx, from.yBottom + dy,
+                                                                from.xRight + dx, from.yTop + dy});
+                if (!RectEmpty(m))
+                    moved.push_back(m);
+            }
+        WindowSurface view;
+        if (!moved.empty() && WindowView(w, view)) {
+            // Sources first, into a copy: a source may be another rectangle's destination.
+            RECTL b{0, 0, 0, 0};
+            for (const RECTL& m : moved)
+                b = RectUnion(b, m);
+            const LONG bw = b.xRight - b.xLeft;
+            std::vector<uint32_t> copy(static_cast<size_t>(bw) * (b.yTop - b.yBottom));
+            auto row = [&](LONG y) {
+                return view.pixels + static_cast<ptrdiff_t>(view.height - 1 - y) * view.stride;
+            };
+            for (const RECTL& m : moved)
+                for (LONG y = m.yBottom; y < m.yTop; ++y)
+                    std::memcpy(copy.data() + static_cast<size_t>(y - b.yBottom) * bw +
+                                    (m.xLeft - b.xLeft),
+                                row(y - dy) + (m.xLeft - dx),
+                                static_cast<size_t>(m.xRight - m.xLeft) * sizeof(uint32_t));
+            for (const RECTL& m : moved)
+                for (LONG y = m.yBottom; y < m.yTop; ++y)
+                    std::memcpy(row(y) + m.xLeft,
+                                copy.data() + static_cast<size_t>(y - b.yBottom) * bw +
+                                    (m.xLeft - b.xLeft),
+                                static_cast<size_t>(m.xRight - m.xLeft) * sizeof(uint32_t));
+        } else {
+            moved.clear();
+        }
+        lost.push_back(dst);
+        for (const RECTL& m : moved) {
+            std::vector<RECTL> next;
+            for (const RECTL& r : lost)
+                SubtractRect(r, m, next);
+            lost.swap(next);
         }
     }
     DamageWindow(w, area);
     std::vector<RECTL> uncovered;
-    Subtract(area, dst, uncovered);
+    SubtractRect(area, dst, uncovered);
     const RECTL bounds = Bounds(uncovered);
     if (update)
         *update = bounds;
@@ -481,6 +509,18 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* scroll, const REC
     if ((flags & SW_INVALIDATERGN) && (w = Find(hwnd)))
         for (const RECTL& r : uncovered)
             InvalidateWindow(w, &r, false);
+    if ((w = Find(hwnd))) {
+        for (const RECTL& r : lost)
+            InvalidateWindow(w, &r, false);
+        // Transparent children show the moved pixels beneath them: they paint over them again.
+        if (!(flags & SW_SCROLLCHILDREN))
+            for (HWND c : std::vector<HWND>(w->children))
+                if (Window* cw = Find(c); cw && cw->transparent && IsShowing(cw)) {
+                    const RECTL r{area.xLeft - cw->x, area.yBottom - cw->y, area.xRight - cw->x,
+                                  area.yTop - cw->y};
+                    InvalidateWindow(cw, &r, false);
+                }
+    }
     if (uncovered.empty())
         return RGN_NULL;
     return uncovered.size() == 1 ? RGN_RECT : RGN_COMPLEX;

@@ -243,26 +243,25 @@ ULONG DosBeep(ULONG frequencyHz, ULONG durationMs) {
 
 namespace kova::pm {
 
-bool QueryWindowSurface(HWND hwnd, WindowSurface& surface) {
+bool QueryWindowSurface(HWND hwnd, WindowSurface& surface, std::vector<RECTL>* visible) {
+    if (visible)
+        visible->clear();
     Window* w = Find(hwnd);
-    if (!w || w->destroying) {
+    if (!w || w->destroying || !WindowView(w, surface)) {
         surface = WindowSurface{};
         return w != nullptr;
     }
-    if (w->pixels.empty()) {
-        surface = WindowSurface{};
-        return true;
-    }
-    surface.pixels = w->pixels.data();
-    surface.width = w->cx;
-    surface.height = w->cy;
-    surface.stride = w->cx;
+    if (visible)
+        VisibleRegion(w, true, *visible);
     return true;
 }
 
 void NoteSurfaceDrawn(HWND hwnd, const RECTL& area) {
-    if (Window* w = Find(hwnd))
+    if (Window* w = Find(hwnd)) {
+        if (w->transparent)
+            w->ink = RectUnion(w->ink, area);
         DamageWindow(w, area);
+    }
 }
 
 } // namespace kova::pm

@@ -1,15 +1,16 @@
 #ifndef KOVA_PLATFORM_CORE_SURFACE_H
 #define KOVA_PLATFORM_CORE_SURFACE_H
 
-// What the window manager offers the rasterizer: every window (the desktop included) keeps a
-// retained pixel buffer of its own size; drawing through a presentation space changes only that
-// buffer, and the window manager composes the buffers onto the screen (children over parents,
-// siblings in z-order). A presentation space holds a window handle, never a buffer pointer, and
-// asks for the buffer at every drawing call, because windows are resized and destroyed.
+// What the window manager offers the rasterizer: each top-level window (and the desktop) has one
+// pixel buffer, and every window of its tree draws straight into it, clipped to the part of the
+// window that can be seen (children cover their parents, siblings cover in z-order). A
+// presentation space holds a window handle, never a buffer pointer, and asks for the buffer and
+// the visible region at every drawing call, because windows move, are resized and destroyed.
 
 #include "platform/pm_base.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kova::pm {
 
@@ -22,8 +23,11 @@ struct WindowSurface {
     LONG stride = 0; // in pixels
 };
 
-// The buffer of a live window (HWND_DESKTOP accepted); false for a stale or forged handle.
-bool QueryWindowSurface(HWND hwnd, WindowSurface& surface);
+// The part of the buffer a live window draws into (HWND_DESKTOP accepted): the window's size,
+// its origin at the window's place in the buffer, rows `stride` pixels apart. When `visible` is
+// given it receives the window's visible region (disjoint half-open rectangles, window
+// coordinates); only those pixels may be read or written. False for a stale or forged handle.
+bool QueryWindowSurface(HWND hwnd, WindowSurface& surface, std::vector<RECTL>* visible = nullptr);
 
 // Tells the window manager that the half-open rectangle `area` (window coordinates) of hwnd's
 // buffer changed, so the screen is recomposed and presented there.

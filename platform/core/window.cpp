@@ -14,7 +14,6 @@ namespace kova::pm::core {
 namespace {
 
 constexpr LONG kMaxExtent = 32767;
-constexpr size_t kMaxBufferPixels = size_t(1) << 26; // larger windows keep no pixels
 
 std::map<ULONG, PredefinedClass>& predefinedClasses() {
     static auto* m = new std::map<ULONG, PredefinedClass>;
@@ -65,13 +64,11 @@ void CollectMoveNotify(Window* w, std::vector<std::pair<HWND, POINTL>>& out) {
             CollectMoveNotify(cw, out);
 }
 
-// Area of w in its top-level's coordinates must be recomposed (w moved, hid or showed).
-void DamageInParent(Window* w, const RECTL& rectInParent) {
-    if (Window* p = Find(w->parent)) {
-        if (p->isDesktop)
-            return; // top-level windows are surfaces of their own
-        DamageWindow(p, rectInParent);
-    }
+// A window that is shown, or made, reads as a fresh one where it will paint: it starts white
+// (a transparent one shows what lies beneath).
+void BlankShown(Window* w) {
+    if (!w->transparent && !w->isDesktop && IsShowing(w))
+        FillVisible(w, RECTL{0, 0, w->cx, w->cy}, kWhite, false);
 }
 
 RECTL ParentRect(const Window* w) {
@@ -117,13 +114,9 @@ bool ParsePresFont(const char* text, ULONG bytes) {
 } // namespace
 
 void ResizeBuffer(Window* w) {
-    const size_t n = static_cast<size_t>(w->cx) * static_cast<size_t>(w->cy);
-    if (n > kMaxBufferPixels) {
-        w->pixels.clear();
-        w->pixels.shrink_to_fit();
-        return;
-    }
-    w->pixels.assign(n, w->transparent ? kTransparent : kWhite);
+    // Only top-levels hold pixels, and only until the backend offers a picture of their surface.
+    if (!w->isDesktop)
+        ResetTopPicture(w);
 }
 
 POINTL DesktopOrigin(const Window* w) {
@@ -273,14 +266,17 @@ void SetGeometry(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, bool move, bool si
     if (w->surface && s.backend) {
         if (resized) {
             s.backend->ResizeSurface(w->surface, w->cx, w->cy);
+            // The buffer starts anew: the whole tree paints again.
+            ResetTopPicture(w);
             DamageWhole(w);
+            ExposeArea(w, RECTL{0, 0, w->cx, w->cy});
         }
         if (move || resized)
             s.backend->MoveSurface(w->surface, w->x, w->y);
-    } else {
-        DamageInParent(w, RectUnion(before, ParentRect(w)));
-        if (resized)
-            DamageWhole(w);
+    } else if (move || resized) {
+        // Pixels do not travel with a window: what it uncovered and where it is now paint again.
+        ExposeInParent(w, before);
+        ExposeInParent(w, ParentRect(w));
     }
     if (resized && w->frame) {
         w->frame->decorDirty = true;
@@ -392,8 +388,6 @@ HWND WinCreateWindow(HWND parent, CLASS cls, const char* text, ULONG style, LONG
         if (w->frame || !w->text.empty())
             s.backend->SetTitle(w->surface, w->text.c_str());
         SyncSurfaceOrder();
-    } else {
-        DamageInParent(w, ParentRect(w));
     }
     Trace("queue", "create %08x parent %08x class %s id %u", hwnd, p->hwnd, info.name.c_str(),
           unsigned(w->id));
@@ -433,8 +427,10 @@ HWND WinCreateWindow(HWND parent, CLASS cls, const char* text, ULONG style, LONG
     }
     if (w->surface)
         UpdateSurfaceVisibility(w);
-    if (Find(hwnd) && IsShowing(w))
+    if (Find(hwnd) && IsShowing(w)) {
+        BlankShown(w);
         InvalidateWindow(w, nullptr, true);
+    }
     return hwnd;
 }
 
@@ -513,9 +509,12 @@ BOOL WinDestroyWindow(HWND hwnd) {
             s.active = 0;
         if (x->surface && s.backend)
             s.backend->DestroySurface(x->surface);
-        else if (*it == hwnd)
-            DamageInParent(x, ParentRect(x));
+        const bool exposes = !x->surface && *it == hwnd && (x->style & WS_VISIBLE);
+        const HWND parent = x->parent;
+        const RECTL gone = ParentRect(x);
         Unlink(x);
+        if (Window* p = exposes ? Find(parent) : nullptr)
+            ExposeArea(p, gone);
         auto found = s.windows.find(*it);
         doomed.push_back(std::move(found->second));
         s.windows.erase(found);
@@ -658,7 +657,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy, U
                 if (w->surface)
                     SyncSurfaceOrder();
                 else
-                    DamageInParent(w, ParentRect(w));
+                    ExposeInParent(w, ParentRect(w));
             }
         }
     }
@@ -884,9 +883,8 @@ BOOL WinShowWindow(HWND hwnd, BOOL show) {
         w->style |= WS_VISIBLE;
         if (w->surface)
             UpdateSurfaceVisibility(w);
-        else
-            DamageInParent(w, ParentRect(w));
         if (IsShowing(w)) {
+            BlankShown(w);
             if (w->frame)
                 if (Window* client = Find(WinWindowFromID(hwnd, FID_CLIENT)))
                     client->needErase = true;
@@ -904,7 +902,7 @@ BOOL WinShowWindow(HWND hwnd, BOOL show) {
         if (w->surface)
             UpdateSurfaceVisibility(w);
         else
-            DamageInParent(w, ParentRect(w));
+            ExposeInParent(w, ParentRect(w));
         if (w->surface && s.active == hwnd) {
             s.active = 0;
             FrameActivationChanged(hwnd);

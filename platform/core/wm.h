@@ -25,6 +25,7 @@ constexpr uint32_t kDesktopColor = 0x3A6E8C; // the screen behind every window
 // Pixels of a transparent window that nothing has drawn on yet: the composition shows what lies
 // beneath. Drawing writes 0x00RRGGBB, which clears the marker.
 constexpr uint32_t kTransparent = 0xFF000000u;
+constexpr size_t kMaxBufferPixels = size_t(1) << 26; // larger windows keep no pixels
 
 struct ClassInfo {
     std::string name;
@@ -68,10 +69,13 @@ struct Window {
     int inPaint = 0;
     bool needErase = false;
     std::map<ULONG, std::string> presParams;
-    std::vector<uint32_t> pixels; // own buffer, cx * cy, row 0 = top row
+    // The desktop's picture, or a top-level's buffer where the backend offers no picture of its
+    // surface: cx * cy, row 0 = top row. Child windows draw into their top-level's buffer.
+    std::vector<uint32_t> pixels;
     bool destroying = false;
     bool isDesktop = false;
     bool transparent = false; // shows what lies beneath where it has not drawn
+    RECTL ink{};              // a transparent child: where it has drawn over what lies beneath
     bool hitTransparent = false;
     std::unique_ptr<FrameState> frame;
     // Top-level windows: the backend surface and the damaged area still to present.
@@ -79,7 +83,8 @@ struct Window {
     bool surfaceShown = false;
     bool damaged = false;
     RECTL damage{};
-    std::vector<uint32_t> composed;
+    bool pictureReady = false;      // the backend's picture holds what was drawn
+    std::vector<uint32_t> composed; // a transparent top-level as shown (undrawn = white)
 };
 
 struct InputMsg {
@@ -184,7 +189,21 @@ void Activate(HWND top, bool giveFocus);
 void FocusLeaving(Window* w); // hwnd is hidden or destroyed: move focus and capture out
 void SetFocusInternal(HWND hwnd);
 
-// Painting and composition (paint.cpp).
+// The one buffer of each top-level window (buffer.cpp).
+void SubtractRect(const RECTL& r, const RECTL& cut, std::vector<RECTL>& out);
+WindowSurface TopPicture(Window* top); // the desktop's or a top-level's pixels, may be empty
+void ResetTopPicture(Window* top);     // its pixels were lost: they read white again
+// What of w can be seen (w coordinates): inside every ancestor, not under a showing opaque
+// sibling above w or above an ancestor and, with clipChildren, not under w's opaque children.
+void VisibleRegion(Window* w, bool clipChildren, std::vector<RECTL>& out);
+// w's part of its top-level's buffer (w's size, stride of the buffer); false without pixels.
+bool WindowView(Window* w, WindowSurface& view);
+void FillVisible(Window* w, const RECTL& r, uint32_t color, bool clipChildren = true);
+// r of w lost its pixels: they read white and w and its windows there are painted again.
+void ExposeArea(Window* w, const RECTL& r);
+void ExposeInParent(Window* w, const RECTL& rectInParent);
+
+// Painting and presenting (paint.cpp).
 void InvalidateWindow(Window* w, const RECTL* r, bool descendants, bool syncPaint = true);
 void ValidateAll(Window* w);
 void DamageWindow(Window* w, const RECTL& area); // window coordinates

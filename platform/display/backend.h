@@ -131,10 +131,12 @@ public:
     // composed pixels (core/surface.h layout). The backend copies what it needs before
     // returning; `picture` may be any size (only the overlap with the surface counts).
     virtual void Present(SurfaceId id, const WindowSurface& picture, const RECTL& area) = 0;
-    // The surface's own pixels (its size, core/surface.h layout), for the core to compose
-    // straight into before it presents them with Present(id, that picture, area): no copy of a
-    // whole window is then made on the way to the screen. Valid until the next call on this
-    // backend. An empty picture when the backend keeps none it can offer.
+    // Pixels kept for the surface (its size, core/surface.h layout) for the core to draw the
+    // top-level window's tree straight into, and to present with Present(id, that picture,
+    // area): the window then needs no buffer of its own. What is drawn is kept from call to
+    // call while the surface keeps its size, and shows only once presented. The pointer is
+    // valid until the next call on this backend. An empty picture when the backend keeps none
+    // it can offer.
     virtual WindowSurface SurfacePicture(SurfaceId) { return {}; }
     // Window title in code page 850.
     virtual void SetTitle(SurfaceId id, const char* title) = 0;

@@ -154,10 +154,13 @@ void HeadlessBackend::Present(SurfaceId id, const WindowSurface& picture, const 
 }
 
 WindowSurface HeadlessBackend::SurfacePicture(SurfaceId id) {
+    // A picture of its own: what is drawn shows on the screen only once it is presented.
     SurfaceState* s = Find(id);
     if (!s || s->kind == SurfaceKind::Desktop || s->picture.pixels.empty())
         return {};
-    Picture& p = s->picture;
+    Picture& p = s->drawing;
+    if (p.width != s->picture.width || p.height != s->picture.height)
+        p.Reset(s->picture.width, s->picture.height);
     return WindowSurface{p.pixels.data(), p.width, p.height, p.width};
 }
 

@@ -58,6 +58,7 @@ public:
         bool visible = false;
         std::string title;
         Picture picture; // what was presented so far
+        Picture drawing; // what the core draws into (SurfacePicture) until it presents it
     };
     // nullptr for an unknown id.
     const SurfaceState* FindSurface(SurfaceId id) const;

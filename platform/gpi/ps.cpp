@@ -122,11 +122,10 @@ PresentationSpace* RequirePS(HPS hps, const char* call) {
 
 bool BeginDraw(PresentationSpace& ps, RasterTarget& target) {
     WindowSurface surface;
-    if (!QueryWindowSurface(ps.hwnd, surface) || !surface.pixels || surface.width <= 0 ||
-        surface.height <= 0)
+    if (!QueryWindowSurface(ps.hwnd, surface, &target.clip) || !surface.pixels ||
+        surface.width <= 0 || surface.height <= 0)
         return false;
     target.surface = surface;
-    target.clip.assign(1, RECTL{0, 0, surface.width, surface.height});
     target.changed = RECTL{0, 0, 0, 0};
     if (ps.hasPaintClip)
         target.clip = IntersectRegions(target.clip, ps.paintClip);

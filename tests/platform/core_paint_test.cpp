@@ -152,11 +152,16 @@ TEST_F(CorePaintTest, FillAndInvertAreHalfOpenAndChildrenComposeOverParents) {
     Picture desk;
     ASSERT_TRUE(PlxCaptureDesktop(&desk));
     EXPECT_EQ(desk.At(50 + 12, 40 + 9), 0x112233u);
-    // A hidden child does not show; its pixels are kept.
+    // A hidden child does not show and keeps no pixels: shown again, it is painted afresh.
     WinShowWindow(child, FALSE);
     ASSERT_TRUE(PlxCaptureWindow(top, &pic));
     EXPECT_EQ(pic.At(12, 8), 0xFFFFFFu);
     WinShowWindow(child, TRUE);
+    RECTL again{};
+    ASSERT_TRUE(WinQueryUpdateRect(child, &again));
+    EXPECT_EQ(again.xRight, 10);
+    EXPECT_EQ(again.yTop, 10);
+    ASSERT_TRUE(WinInvertRect(ps, &inv));
     ASSERT_TRUE(PlxCaptureWindow(top, &pic));
     EXPECT_EQ(pic.At(10, 5), 0x000000u);
     // A space outlives its window and then draws nothing.
