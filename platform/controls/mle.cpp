@@ -34,7 +34,8 @@ struct Mle {
     EditText edit;
     FontMeasure font;
     Caret caret;
-    LineTable lines; // start and width of each display line
+    LineTable lines;                   // start and width of each display line
+    std::vector<LineTable::Line> laid; // the lines of the paragraphs an edit touched (reused)
     // How many display lines have each width: the widest stays known when one paragraph is
     // laid out again.
     std::map<LONG, size_t> widthCounts;
@@ -265,7 +266,8 @@ void RelayoutChange(HWND hwnd, Mle& m, const EditText::Change& c) {
     const Geometry g = Layout(hwnd);
     const bool wrap = Wraps(hwnd);
     const LONG width = g.text.xRight - g.text.xLeft;
-    std::vector<LineTable::Line> lines;
+    std::vector<LineTable::Line>& lines = m.laid;
+    lines.clear();
     size_t next = from;
     do
         next = LayParagraph(m, t, next, wrap, width, lines);
