@@ -18,9 +18,9 @@ int CharClass(unsigned char c) {
 }
 
 void EditText::Assign(std::string text) {
-    last_ = Change{0, text_.size(), text.size()};
-    text_ = std::move(text);
-    anchor_ = cursor_ = text_.size();
+    last_ = Change{0, text_.Size(), text.size()};
+    text_ = GapText(std::move(text));
+    anchor_ = cursor_ = text_.Size();
     canUndo_ = false;
 }
 
@@ -37,18 +37,19 @@ void EditText::MoveTo(size_t pos, bool extend) {
 
 void EditText::Edit(size_t at, size_t n, std::string_view s) {
     undoAt_ = at;
-    undoRemoved_.assign(text_, at, n);
+    undoRemoved_.resize(n); // keeps its room: typing allocates nothing
+    text_.CopyOut(at, n, undoRemoved_.data());
     undoInserted_ = s.size();
     undoAnchor_ = anchor_;
     undoCursor_ = cursor_;
     canUndo_ = true;
-    text_.replace(at, n, s);
+    text_.Replace(at, n, s);
     last_ = Change{at, n, s.size()};
 }
 
 bool EditText::Replace(std::string_view s) {
     const size_t lo = SelMin(), hi = SelMax();
-    const size_t kept = text_.size() - (hi - lo);
+    const size_t kept = text_.Size() - (hi - lo);
     size_t room = s.size();
     if (limit_ != kNoLimit)
         room = kept >= limit_ ? 0 : std::min(room, limit_ - kept);
@@ -60,7 +61,7 @@ bool EditText::Replace(std::string_view s) {
 }
 
 bool EditText::Type(char c, bool overwrite, std::string_view keep) {
-    if (overwrite && !HasSelection() && cursor_ < text_.size() &&
+    if (overwrite && !HasSelection() && cursor_ < text_.Size() &&
         keep.find(text_[cursor_]) == std::string_view::npos) {
         Edit(cursor_, 1, std::string_view(&c, 1));
         anchor_ = ++cursor_;
@@ -88,7 +89,7 @@ bool EditText::DeleteBack() {
 bool EditText::DeleteForward() {
     if (HasSelection())
         return DeleteSelection();
-    if (cursor_ >= text_.size())
+    if (cursor_ >= text_.Size())
         return false;
     Edit(cursor_, 1, {});
     return true;
@@ -98,8 +99,8 @@ bool EditText::Undo() {
     if (!canUndo_)
         return false;
     // The inverse edit becomes the new undo: undoing twice restores the edit.
-    std::string back = text_.substr(undoAt_, undoInserted_);
-    text_.replace(undoAt_, undoInserted_, undoRemoved_);
+    std::string back = text_.Slice(undoAt_, undoInserted_);
+    text_.Replace(undoAt_, undoInserted_, undoRemoved_);
     last_ = Change{undoAt_, undoInserted_, undoRemoved_.size()};
     undoInserted_ = undoRemoved_.size();
     undoRemoved_ = std::move(back);
@@ -125,7 +126,7 @@ size_t EditText::WordLeft(size_t pos) const {
 size_t EditText::WordRight(size_t pos) const {
     pos = Clamp(pos);
     const size_t start = pos;
-    const size_t n = text_.size();
+    const size_t n = text_.Size();
     if (pos < n) {
         const int cls = CharClass(static_cast<unsigned char>(text_[pos]));
         if (cls != 0)
@@ -141,7 +142,7 @@ size_t EditText::WordRight(size_t pos) const {
 }
 
 std::pair<size_t, size_t> EditText::WordAt(size_t pos) const {
-    const size_t n = text_.size();
+    const size_t n = text_.Size();
     if (n == 0)
         return {0, 0};
     pos = std::min(Clamp(pos), n - 1);

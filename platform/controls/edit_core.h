@@ -5,6 +5,7 @@
 // limit, the editing operations on it, word boundaries, one level of undo, the font measures of
 // a control and the blinking caret's timing. Positions are byte offsets (code page 850).
 
+#include "platform/controls/gap_text.h"
 #include "platform/pm.h"
 
 #include <array>
@@ -20,14 +21,17 @@ constexpr size_t kNoLimit = static_cast<size_t>(-1);
 
 class EditText {
 public:
-    const std::string& Text() const { return text_; }
-    size_t Size() const { return text_.size(); }
+    // The bytes as they are kept (in two pieces around the gap of the last edit).
+    const GapText& Bytes() const { return text_; }
+    // The whole text in one piece: a copy, for callers that need it contiguous.
+    std::string Text() const { return text_.Str(); }
+    size_t Size() const { return text_.Size(); }
     size_t Anchor() const { return anchor_; }
     size_t Cursor() const { return cursor_; }
     size_t SelMin() const { return anchor_ < cursor_ ? anchor_ : cursor_; }
     size_t SelMax() const { return anchor_ < cursor_ ? cursor_ : anchor_; }
     bool HasSelection() const { return anchor_ != cursor_; }
-    std::string Selected() const { return text_.substr(SelMin(), SelMax() - SelMin()); }
+    std::string Selected() const { return text_.Slice(SelMin(), SelMax() - SelMin()); }
 
     size_t Limit() const { return limit_; }
     void SetLimit(size_t limit) { limit_ = limit; }
@@ -72,9 +76,9 @@ private:
     // Keeps what undoes replacing n bytes at `at` (the bytes themselves and the selection),
     // then replaces them with s: an edit costs its own size, not the text's.
     void Edit(size_t at, size_t n, std::string_view s);
-    size_t Clamp(size_t pos) const { return pos < text_.size() ? pos : text_.size(); }
+    size_t Clamp(size_t pos) const { return pos < text_.Size() ? pos : text_.Size(); }
 
-    std::string text_;
+    GapText text_;
     size_t anchor_ = 0;
     size_t cursor_ = 0;
     size_t limit_ = kNoLimit;

@@ -1,11 +1,14 @@
 // WC_MLE: the multi-line editor. Lines are separated by LF (CR LF given by a program or pasted
-// becomes LF); word wrapping is display only. The text is the window text; the class state keeps
-// the editing state, the display lines and the scroll positions. Its scroll bars are drawn and
+// becomes LF); word wrapping is display only. The text is the window text, kept by the editor
+// itself and answered from there (a top-level editor, whose text is also its title, stores it in
+// the window as well); the class state keeps the editing state, the display lines and the scroll
+// positions. Its scroll bars are drawn and
 // handled by the editor itself (no child windows, no scroll messages to anyone). Sends no
 // notifications.
 
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_core.h"
+#include "platform/controls/line_table.h"
 #include "platform/core/classes.h"
 #include "platform/core/wm.h"
 
@@ -31,8 +34,8 @@ struct Mle {
     EditText edit;
     FontMeasure font;
     Caret caret;
-    std::vector<size_t> lines; // start of each display line
-    std::vector<LONG> widths;  // width of each display line, pixels
+    LineTable lines;                   // start and width of each display line
+    std::vector<LineTable::Line> laid; // the lines of the paragraphs an edit touched (reused)
     // How many display lines have each width: the widest stays known when one paragraph is
     // laid out again.
     std::map<LONG, size_t> widthCounts;
@@ -43,6 +46,7 @@ struct Mle {
     LONG goalX = -1;       // preferred x for Up and Down (-1: the cursor's)
     bool overwrite = false;
     bool storing = false;
+    bool servesText = false; // the window text is the editor's own; the window keeps none
     bool tracking = false;
     // Scroll bar tracking: the bar (true vertical), the part pressed, the thumb's grab offset.
     bool barVertical = true;
@@ -139,37 +143,40 @@ LONG Advance(const Mle& m, unsigned char c, LONG x) {
 }
 
 LONG LineCount(const Mle& m) {
-    return static_cast<LONG>(m.lines.size());
+    return static_cast<LONG>(m.lines.Count());
+}
+
+size_t LineStart(const Mle& m, LONG i) {
+    return m.lines.Start(static_cast<size_t>(i));
 }
 
 // End of display line i (exclusive, without its line end).
 size_t LineEnd(const Mle& m, LONG i) {
-    const std::string& t = m.edit.Text();
-    size_t end = i + 1 < LineCount(m) ? m.lines[i + 1] : t.size();
-    if (end > m.lines[i] && end <= t.size() && t[end - 1] == '\n')
+    const GapText& t = m.edit.Bytes();
+    size_t end = i + 1 < LineCount(m) ? LineStart(m, i + 1) : t.Size();
+    if (end > LineStart(m, i) && end <= t.Size() && t[end - 1] == '\n')
         --end;
     return end;
 }
 
 // The display line holding pos (a position at a wrap point belongs to the later line).
 LONG LineOf(const Mle& m, size_t pos) {
-    auto it = std::upper_bound(m.lines.begin(), m.lines.end(), pos);
-    return std::max<LONG>(0, static_cast<LONG>(it - m.lines.begin()) - 1);
+    return std::max<LONG>(0, static_cast<LONG>(m.lines.UpperBound(pos)) - 1);
 }
 
 LONG XOf(const Mle& m, LONG line, size_t pos) {
-    const std::string& t = m.edit.Text();
+    const GapText& t = m.edit.Bytes();
     LONG x = 0;
-    for (size_t i = m.lines[line]; i < pos && i < t.size(); ++i)
+    for (size_t i = LineStart(m, line); i < pos && i < t.Size(); ++i)
         x += Advance(m, static_cast<unsigned char>(t[i]), x);
     return x;
 }
 
 size_t PosAtX(const Mle& m, LONG line, LONG x) {
-    const std::string& t = m.edit.Text();
+    const GapText& t = m.edit.Bytes();
     const size_t end = LineEnd(m, line);
     LONG left = 0;
-    for (size_t i = m.lines[line]; i < end; ++i) {
+    for (size_t i = LineStart(m, line); i < end; ++i) {
         const LONG w = Advance(m, static_cast<unsigned char>(t[i]), left);
         if (x < left + (w + 1) / 2)
             return i;
@@ -180,14 +187,13 @@ size_t PosAtX(const Mle& m, LONG line, LONG x) {
 
 // Lays out the paragraph that starts at `start` (a line start): appends the start and width of
 // each display line. Answers where the next paragraph starts, or npos after the last one.
-size_t LayParagraph(const Mle& m, const std::string& t, size_t start, bool wrap, LONG width,
-                    std::vector<size_t>& starts, std::vector<LONG>& widths) {
+size_t LayParagraph(const Mle& m, const GapText& t, size_t start, bool wrap, LONG width,
+                    std::vector<LineTable::Line>& lines) {
     while (true) {
-        starts.push_back(start);
         LONG x = 0;
         size_t i = start, lastBreak = std::string::npos;
         LONG breakWidth = 0;
-        while (i < t.size() && t[i] != '\n') {
+        while (i < t.Size() && t[i] != '\n') {
             const LONG w = Advance(m, static_cast<unsigned char>(t[i]), x);
             if (wrap && x + w > width && i > start) {
                 if (lastBreak != std::string::npos) {
@@ -204,22 +210,23 @@ size_t LayParagraph(const Mle& m, const std::string& t, size_t start, bool wrap,
                 breakWidth = x;
             }
         }
-        widths.push_back(x);
-        if (i < t.size() && t[i] == '\n')
+        lines.push_back(LineTable::Line{start, x});
+        if (i < t.Size() && t[i] == '\n')
             return i + 1;
-        if (i >= t.size())
+        if (i >= t.Size())
             return std::string::npos;
         start = i; // wrapped
     }
 }
 
-void CountWidths(Mle& m, size_t from, size_t to, long step) {
-    for (size_t i = from; i < to; ++i) {
-        size_t& n = m.widthCounts[m.widths[i]];
-        n += step;
-        if (n == 0)
-            m.widthCounts.erase(m.widths[i]);
-    }
+void CountWidth(Mle& m, LONG width, long step) {
+    size_t& n = m.widthCounts[width];
+    n += step;
+    if (n == 0)
+        m.widthCounts.erase(width);
+}
+
+void UpdateWidest(Mle& m) {
     m.widest = m.widthCounts.empty() ? 0 : std::max<LONG>(0, m.widthCounts.rbegin()->first);
 }
 
@@ -228,61 +235,50 @@ void Relayout(HWND hwnd, Mle& m) {
     const Geometry g = Layout(hwnd);
     const bool wrap = Wraps(hwnd);
     const LONG width = g.text.xRight - g.text.xLeft;
-    const std::string& t = m.edit.Text();
-    m.lines.clear();
-    m.widths.clear();
-    m.widthCounts.clear();
+    const GapText& t = m.edit.Bytes();
+    std::vector<LineTable::Line> lines;
     size_t start = 0;
     while (start != std::string::npos)
-        start = LayParagraph(m, t, start, wrap, width, m.lines, m.widths);
-    CountWidths(m, 0, m.lines.size(), 1);
+        start = LayParagraph(m, t, start, wrap, width, lines);
+    m.lines.Assign(lines, t.Size());
+    m.widthCounts.clear();
+    for (const LineTable::Line& l : lines)
+        CountWidth(m, l.width, 1);
+    UpdateWidest(m);
     m.layoutWidth = wrap ? width : -1;
 }
 
 // After an edit of the text (`c`), lays out again only the paragraphs it touched; the display
 // lines after them move by the size change. The lines must be those of the text before it.
 void RelayoutChange(HWND hwnd, Mle& m, const EditText::Change& c) {
-    const std::string& t = m.edit.Text();
+    const GapText& t = m.edit.Bytes();
     // The touched paragraphs: from the line end before the change to the one after it.
-    size_t from = c.at;
-    while (from > 0 && t[from - 1] != '\n')
-        --from;
-    const size_t endNew = std::min(t.find('\n', c.at + c.inserted), t.size());
+    const size_t before = t.FindBack('\n', c.at);
+    const size_t from = before == GapText::npos ? 0 : before + 1;
+    const size_t endNew = t.Find('\n', c.at + c.inserted);
     const size_t endOld = endNew - c.inserted + c.removed;
-    const auto first = std::lower_bound(m.lines.begin(), m.lines.end(), from);
-    const auto last = std::upper_bound(first, m.lines.end(), endOld);
-    if (first == m.lines.end() || *first != from) {
+    const size_t a = m.lines.LowerBound(from);
+    if (a == m.lines.Count() || m.lines.Start(a) != from) {
         Relayout(hwnd, m);
         return;
     }
+    const size_t b = m.lines.UpperBound(endOld);
     const Geometry g = Layout(hwnd);
     const bool wrap = Wraps(hwnd);
     const LONG width = g.text.xRight - g.text.xLeft;
-    std::vector<size_t> starts;
-    std::vector<LONG> widths;
+    std::vector<LineTable::Line>& lines = m.laid;
+    lines.clear();
     size_t next = from;
     do
-        next = LayParagraph(m, t, next, wrap, width, starts, widths);
+        next = LayParagraph(m, t, next, wrap, width, lines);
     while (next != std::string::npos && next <= endNew);
 
-    const size_t a = static_cast<size_t>(first - m.lines.begin());
-    const size_t b = static_cast<size_t>(last - m.lines.begin());
-    CountWidths(m, a, b, -1);
-    for (size_t i = b; i < m.lines.size(); ++i)
-        m.lines[i] = m.lines[i] - c.removed + c.inserted;
-    // Mostly the paragraph keeps its number of lines: overwrite them instead of moving the rest.
-    const auto at = static_cast<std::ptrdiff_t>(a);
-    if (starts.size() == b - a) {
-        std::copy(starts.begin(), starts.end(), m.lines.begin() + at);
-        std::copy(widths.begin(), widths.end(), m.widths.begin() + at);
-    } else {
-        const auto to = static_cast<std::ptrdiff_t>(b);
-        m.lines.erase(m.lines.begin() + at, m.lines.begin() + to);
-        m.lines.insert(m.lines.begin() + at, starts.begin(), starts.end());
-        m.widths.erase(m.widths.begin() + at, m.widths.begin() + to);
-        m.widths.insert(m.widths.begin() + at, widths.begin(), widths.end());
-    }
-    CountWidths(m, a, a + widths.size(), 1);
+    for (size_t i = a; i < b; ++i)
+        CountWidth(m, m.lines.Width(i), -1);
+    for (const LineTable::Line& l : lines)
+        CountWidth(m, l.width, 1);
+    UpdateWidest(m);
+    m.lines.Replace(a, b, lines, t.Size());
 }
 
 // Lays the lines out again when the font or the wrapping width changed.
@@ -336,23 +332,20 @@ bool LayoutCurrent(HWND hwnd, Mle& m) {
     UpdateFontMeasure(hwnd, m.font);
     const Geometry g = Layout(hwnd);
     const LONG width = Wraps(hwnd) ? g.text.xRight - g.text.xLeft : -1;
-    return valid && key == m.font.key && width == m.layoutWidth && !m.lines.empty();
+    return valid && key == m.font.key && width == m.layoutWidth && m.lines.Count() > 0;
 }
 
-// The window text follows the last edit in place: a keystroke costs the edit, not a copy of
-// the whole text. Only child windows (no title to show) whose text is the text before the edit.
-bool PatchWindowText(HWND hwnd, const Mle& m) {
+// Whether the display lines are those of the text before the last edit.
+bool LinesBeforeChange(const Mle& m) {
     const EditText::Change& c = m.edit.LastChange();
-    core::Window* w = core::Find(hwnd);
-    if (!w || w->surface || w->frame || w->text.size() + c.inserted != m.edit.Size() + c.removed)
-        return false;
-    w->text.replace(c.at, c.removed, m.edit.Text(), c.at, c.inserted);
-    return true;
+    return m.lines.TextSize() + c.inserted == m.edit.Size() + c.removed;
 }
 
 void Store(HWND hwnd, Mle& m) {
-    if (PatchWindowText(hwnd, m)) {
-        if (LayoutCurrent(hwnd, m))
+    // A text the editor answers itself needs no storing: a keystroke costs the edit and its
+    // paragraph, not a copy of the whole text.
+    if (m.servesText) {
+        if (LayoutCurrent(hwnd, m) && LinesBeforeChange(m))
             RelayoutChange(hwnd, m, m.edit.LastChange());
         else
             Relayout(hwnd, m);
@@ -510,11 +503,11 @@ MRESULT OnChar(HWND hwnd, Mle& m, MPARAM mp1, MPARAM mp2) {
             pos = vk == VK_HOME ? 0 : m.edit.Size();
         } else {
             const LONG line = LineOf(m, m.edit.Cursor());
-            pos = vk == VK_HOME ? m.lines[line] : LineEnd(m, line);
+            pos = vk == VK_HOME ? LineStart(m, line) : LineEnd(m, line);
             // At a wrap point the cursor would show on the next line: stop before the blank.
-            const std::string& t = m.edit.Text();
-            if (vk == VK_END && line + 1 < LineCount(m) && pos == m.lines[line + 1] &&
-                pos > m.lines[line] && (t[pos - 1] == ' ' || t[pos - 1] == '\t'))
+            const GapText& t = m.edit.Bytes();
+            if (vk == VK_END && line + 1 < LineCount(m) && pos == LineStart(m, line + 1) &&
+                pos > LineStart(m, line) && (t[pos - 1] == ' ' || t[pos - 1] == '\t'))
                 --pos;
         }
         m.edit.MoveTo(pos, shift);
@@ -771,8 +764,9 @@ void TrackThumb(HWND hwnd, Mle& m, LONG x, LONG y) {
 
 void DrawLine(HPS hps, const Mle& m, LONG line, LONG left, LONG baseline, LONG bottom, LONG top,
               const RECTL& clip, bool enabled, bool showSelection) {
-    const std::string& t = m.edit.Text();
-    const size_t start = m.lines[line], end = LineEnd(m, line);
+    const GapText& t = m.edit.Bytes();
+    const size_t start = LineStart(m, line), end = LineEnd(m, line);
+    std::string scratch; // a run that lies on both sides of the text's gap
     const size_t lo = m.edit.SelMin(), hi = m.edit.SelMax();
     LONG x = 0;
     size_t i = start;
@@ -808,13 +802,14 @@ void DrawLine(HPS hps, const Mle& m, LONG line, LONG left, LONG baseline, LONG b
                              : selected ? kEditSelectedText
                                         : kEditText);
             POINTL at{left + x, baseline};
-            GpiCharStringAt(hps, &at, static_cast<LONG>(j - i), t.data() + i);
+            const std::string_view run = t.View(i, j - i, scratch);
+            GpiCharStringAt(hps, &at, static_cast<LONG>(run.size()), run.data());
         }
         x += w;
         i = j;
     }
     // A selected line end shows as a small band after the line.
-    if (showSelection && end < t.size() && t[end] == '\n' && end >= lo && end < hi) {
+    if (showSelection && end < t.Size() && t[end] == '\n' && end >= lo && end < hi) {
         RECTL band{std::max(left + x, clip.xLeft), bottom,
                    std::min(left + x + std::max<LONG>(4, m.font.advance[' ']), clip.xRight), top};
         if (!Empty(band))
@@ -868,8 +863,8 @@ void Paint(HWND hwnd, Mle& m) {
             const LONG top = g.text.yTop - (line - m.top) * lh;
             const LONG x = g.text.xLeft - m.hscroll + XOf(m, line, m.edit.Cursor());
             LONG w = 1;
-            const std::string& t = m.edit.Text();
-            if (m.overwrite && m.edit.Cursor() < t.size() && t[m.edit.Cursor()] != '\n')
+            const GapText& t = m.edit.Bytes();
+            if (m.overwrite && m.edit.Cursor() < t.Size() && t[m.edit.Cursor()] != '\n')
                 w = std::max<LONG>(2, Advance(m, static_cast<unsigned char>(t[m.edit.Cursor()]),
                                               XOf(m, line, m.edit.Cursor())));
             const RECTL caret{std::max(x, g.text.xLeft - 1), std::max(top - lh, g.text.yBottom),
@@ -894,7 +889,15 @@ void SetText(HWND hwnd, std::string& text) {
     if (!m || m->storing)
         return;
     text = Normalise(std::move(text));
-    m->edit.Assign(text);
+    // A child editor keeps the only copy; a top-level one's text is its title too.
+    const core::Window* w = core::Find(hwnd);
+    m->servesText = w && !w->surface && !w->frame;
+    if (m->servesText) {
+        m->edit.Assign(std::move(text));
+        text.clear();
+    } else {
+        m->edit.Assign(text);
+    }
     m->edit.SetSel(0, 0);
     m->top = 0;
     m->hscroll = 0;
@@ -904,6 +907,15 @@ void SetText(HWND hwnd, std::string& text) {
 
 void DestroyState(HWND hwnd) {
     Editors().erase(hwnd);
+}
+
+bool QueryText(HWND hwnd, std::string_view& head, std::string_view& tail) {
+    const Mle* m = Lookup(hwnd);
+    if (!m || !m->servesText)
+        return false;
+    head = m->edit.Bytes().Head();
+    tail = m->edit.Bytes().Tail();
+    return true;
 }
 
 void Wheel(HWND hwnd, LONG notches) {
@@ -1091,6 +1103,7 @@ void RegisterMleClass() {
     cls.destroyState = DestroyState;
     cls.wheel = Wheel;
     cls.setText = SetText;
+    cls.queryText = QueryText;
     RegisterPredefinedClass(PredefinedClassNumber(WC_MLE), cls);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/pm_base.h"
 
 #include <string>
+#include <string_view>
 
 namespace kova::pm {
 
@@ -24,6 +25,10 @@ struct PredefinedClass {
     // WinSetWindowText on a window of the class, before the text is stored: the class may adjust
     // it (an entry field cuts it to its limit) and reset its own state (caret, selection).
     void (*setText)(HWND hwnd, std::string& text) = nullptr;
+    // A class that keeps a window's text itself (a long editor text, edited in place) answers it
+    // here in two pieces, head then tail, valid until the next call into the class; false when
+    // the window keeps it. Such a class may empty the text `setText` is given.
+    bool (*queryText)(HWND hwnd, std::string_view& head, std::string_view& tail) = nullptr;
 };
 
 // `number` is the WC_* number (1..0xFFFF). Replaces an earlier registration.

@@ -772,17 +772,41 @@ BOOL WinSetWindowText(HWND hwnd, const char* text) {
     return TRUE;
 }
 
+namespace {
+
+// A window's text in two pieces: the class's own when it keeps it, else the window's.
+void TextPieces(const Window* w, std::string_view& head, std::string_view& tail) {
+    if (w->cls.predefined) {
+        auto& table = predefinedClasses();
+        auto ct = table.find(w->cls.predefined);
+        if (ct != table.end() && ct->second.queryText && ct->second.queryText(w->hwnd, head, tail))
+            return;
+    }
+    head = w->text;
+    tail = {};
+}
+
+} // namespace
+
 LONG WinQueryWindowTextLength(HWND hwnd) {
     Window* w = FindOrFail(hwnd, "WinQueryWindowTextLength");
-    return w ? static_cast<LONG>(w->text.size()) : 0;
+    if (!w)
+        return 0;
+    std::string_view head, tail;
+    TextPieces(w, head, tail);
+    return static_cast<LONG>(head.size() + tail.size());
 }
 
 LONG WinQueryWindowText(HWND hwnd, LONG cch, char* buffer) {
     Window* w = FindOrFail(hwnd, "WinQueryWindowText");
     if (!w || !buffer || cch <= 0)
         return 0;
-    const size_t n = std::min(w->text.size(), static_cast<size_t>(cch - 1));
-    std::memcpy(buffer, w->text.data(), n);
+    std::string_view head, tail;
+    TextPieces(w, head, tail);
+    const size_t n = std::min(head.size() + tail.size(), static_cast<size_t>(cch - 1));
+    const size_t first = std::min(n, head.size());
+    head.copy(buffer, first);
+    tail.copy(buffer + first, n - first);
     buffer[n] = '\0';
     return static_cast<LONG>(n);
 }

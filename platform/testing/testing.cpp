@@ -154,6 +154,16 @@ BOOL PlxSetIdleHook(std::function<bool()> hook) {
 
 namespace {
 
+// Asked through the window calls: a class may keep the text itself.
+bool HasText(HWND hwnd, const char* text) {
+    const size_t n = std::strlen(text);
+    if (WinQueryWindowTextLength(hwnd) != static_cast<LONG>(n))
+        return false;
+    std::string s(n, '\0');
+    WinQueryWindowText(hwnd, static_cast<LONG>(n + 1), s.data());
+    return s == text;
+}
+
 HWND FindBelow(Window* w, const char* text, CLASS cls) {
     for (HWND c : w->children) {
         Window* cw = Find(c);
@@ -166,7 +176,7 @@ HWND FindBelow(Window* w, const char* text, CLASS cls) {
             else
                 classOk = cw->cls.predefined == 0 && cw->cls.name == cls;
         }
-        if (classOk && (!text || cw->text == text))
+        if (classOk && (!text || HasText(c, text)))
             return c;
         if (HWND h = FindBelow(cw, text, cls))
             return h;

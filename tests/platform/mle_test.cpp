@@ -261,6 +261,102 @@ TEST_F(MleTest, EditsDrawLikeTheSameTextLaidOutWhole) {
     }
 }
 
+TEST_F(MleTest, TextQueriesFollowEditsOnBothSidesOfTheLastOne) {
+    // The editor keeps its text with room where it was last edited and answers the window-text
+    // calls from there: whole, cut short at any length, and when a window is looked up by text.
+    std::string paste;
+    for (int i = 0; i < 300; ++i)
+        paste += "pasted line " + std::to_string(i) + "\n";
+    auto* display = kova::pm::display::ActiveDisplay();
+    struct Step {
+        LONG anchor, cursor; // -1: the selection stays
+        ULONG vk;
+        const char* typed;
+        ULONG mods;
+    };
+    const Step undo{-1, -1, 0, "z", PLX_CTRL};
+    const struct {
+        const char* name;
+        const char* start;
+        std::vector<Step> steps;
+        std::string text;
+    } cases[] = {
+        {"typing after the last edit and before it",
+         "abc\ndef\nghi",
+         {{5, 5, 0, "X", 0},
+          {7, 7, 0, "Y", 0},
+          {2, 2, 0, "Z", 0},
+          {-1, -1, VK_BACKSPACE, nullptr, 0}},
+         "abc\ndXeYf\nghi"},
+        {"at the start and at the end",
+         "one\ntwo",
+         {{0, 0, 0, "<", 0},
+          {8, 8, 0, ">", 0},
+          {0, 0, VK_DELETE, nullptr, 0},
+          {0, 0, VK_NEWLINE, nullptr, 0}},
+         "\none\ntwo>"},
+        {"a selection across the last edit replaced, then undone",
+         "0123456789",
+         {{5, 5, 0, "x", 0}, {2, 9, 0, "W", 0}, undo},
+         "01234x56789"},
+        {"undo twice puts the edit back",
+         "0123456789",
+         {{5, 5, 0, "x", 0}, {1, 1, VK_DELETE, nullptr, 0}, undo, undo},
+         "0234x56789"},
+        {"a long paste, then typing and undo far from it",
+         "head\ntail",
+         {{5, 5, 0, "v", PLX_CTRL}, {0, 0, 0, "!", 0}, undo},
+         "head\n" + paste + "tail"},
+        {"everything selected and erased",
+         "some\nlines\nhere",
+         {{3, 3, 0, "q", 0}, {0, 16, VK_BACKSPACE, nullptr, 0}, {-1, -1, 0, "n", 0}},
+         "n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        display->SetClipboardText(paste);
+        HWND h = Focused(c.start, MLS_BORDER | MLS_VSCROLL);
+        for (const Step& s : c.steps) {
+            if (s.anchor >= 0)
+                SetSel(h, s.anchor, s.cursor);
+            if (s.vk == 0 && s.mods == 0)
+                Type(s.typed);
+            else
+                Key(s.vk, s.typed, s.mods);
+        }
+        EXPECT_EQ(Text(h), c.text);
+        EXPECT_EQ(WinQueryWindowTextLength(h), static_cast<LONG>(c.text.size()));
+        for (size_t cch = 1; cch <= c.text.size() + 2; ++cch) {
+            std::string got(cch + 1, '#');
+            const LONG n = WinQueryWindowText(h, static_cast<LONG>(cch), got.data());
+            const std::string expected = c.text.substr(0, cch - 1);
+            ASSERT_EQ(n, static_cast<LONG>(expected.size())) << "cch " << cch;
+            ASSERT_EQ(got.substr(0, expected.size() + 2), expected + '\0' + '#') << "cch " << cch;
+        }
+        EXPECT_EQ(PlxFindWindow(owner, c.text.c_str(), WC_MLE), h);
+        WinDestroyWindow(h);
+        Pump();
+    }
+}
+
+TEST_F(MleTest, TopLevelEditorKeepsItsTextAsTheWindowText) {
+    // A top-level editor's text is also its title: typing keeps both.
+    HWND h = WinCreateWindow(HWND_DESKTOP, WC_MLE, "ab\ncd", WS_VISIBLE | MLS_BORDER, 300, 300, 150,
+                             80, 0, HWND_TOP, 3, nullptr, nullptr);
+    ASSERT_NE(h, 0u);
+    WinSetFocus(HWND_DESKTOP, h);
+    Pump();
+    SetSel(h, 3, 3);
+    Type("x");
+    Key(VK_BACKSPACE);
+    Key(VK_BACKSPACE);
+    EXPECT_EQ(Text(h), "abcd");
+    Key(0, "z", PLX_CTRL);
+    EXPECT_EQ(Text(h), "ab\ncd");
+    EXPECT_EQ(WinQueryWindowTextLength(h), 5);
+    WinDestroyWindow(h);
+}
+
 TEST_F(MleTest, WordWrapBreaksAtBlanksAndMovesByDisplayLines) {
     // About 12 columns of Courier fit in 100 pixels.
     HWND h = Focused("alpha beta gamma delta", MLS_BORDER | MLS_WORDWRAP, 100, 100);
