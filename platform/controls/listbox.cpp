@@ -417,7 +417,7 @@ MRESULT InsertItem(HWND hwnd, ListBox& lb, LONG index, const char* text) {
 }
 
 // Many texts at one place, as that many LM_INSERTITEM messages would leave the list, with the
-// vectors grown once to their exact size (a refill of a long list then holds no spare half).
+// vectors grown once (a refill of a long list then holds no spare half).
 MRESULT InsertItems(HWND hwnd, ListBox& lb, const LBOXINFO* info, const char* const* texts) {
     if (!info || info->lItemIndex < LIT_END || (info->ulItemCount > 0 && !texts))
         return static_cast<MRESULT>(static_cast<ULONG>(LIT_ERROR));
@@ -434,9 +434,12 @@ MRESULT InsertItems(HWND hwnd, ListBox& lb, const LBOXINFO* info, const char* co
     LONG index = info->lItemIndex;
     if (index < 0 || index > count)
         index = count;
-    if (lb.items.capacity() < lb.items.size() + n) {
-        lb.items.reserve(lb.items.size() + n);
-        lb.selected.reserve(lb.selected.size() + n);
+    // Room for an eighth more, as single inserts grow: a refill followed by a few appends
+    // then never holds the old and the new vector at once.
+    const size_t need = lb.items.size() + n;
+    if (lb.items.capacity() < need) {
+        lb.items.reserve(need + need / 8);
+        lb.selected.reserve(need + need / 8);
     }
     lb.items.insert(lb.items.begin() + index, texts, texts + n);
     lb.selected.insert(lb.selected.begin() + index, n, 0);
