@@ -160,6 +160,26 @@ int main(int argc, char** argv) {
                 b->add(removed.c_str());
             lists.Drawn();
         });
+    // Remove of one at a given place (1-based rows in the browsers), put back untimed.
+    const auto removeAt = [&](const char* name, long at) {
+        Figure(
+            name, n, reps,
+            [&] {
+                removed = m[static_cast<size_t>(at)];
+                m.erase(m.begin() + at);
+                for (Fl_Browser* b : lists.both)
+                    b->remove(static_cast<int>(at + 1));
+                lists.Drawn();
+            },
+            [&] {
+                m.insert(m.begin() + at, removed);
+                for (Fl_Browser* b : lists.both)
+                    b->insert(static_cast<int>(at + 1), removed.c_str());
+                lists.Drawn();
+            });
+    };
+    removeAt("remove0", 0);
+    removeAt("removemid", n / 2);
     const long middle = n / 2;
     const std::string before = m[static_cast<size_t>(middle)];
     Figure(

@@ -1,8 +1,8 @@
 // Changes to a string-view model shown by two views (one single-, one multiple-selection, as in
 // the shared-model program) with 1k, 10k, 100k and 1M strings: one Append, one Insert at the
 // front, one Remove (of the last string), one Modify (of the middle string) and a Sort of the
-// whole model. Each figure is the wall time from the change until both lists are repainted and
-// presented, on the headless display.
+// whole model; and one Remove at the front and one in the middle. Each figure is the wall time from
+// the change until both lists are repainted and presented, on the headless display.
 //
 // The reference is bench/fltk_strview.cpp, the same window with two FLTK browsers over one
 // std::vector<std::string>, which times the same changes as one-row updates (and the Sort as a
@@ -76,6 +76,7 @@ struct Scene {
     UI_Application* app = nullptr;
     UI_StringViewModel* model = nullptr;
     std::vector<std::string> texts;
+    CL_String removed; // what a remove step put aside for its undo
 
     explicit Scene(long n, bool keepTexts = true) {
         PlxOpenHeadless(1024, 768);
@@ -177,6 +178,20 @@ void BM_Kova_Remove(benchmark::State& state) {
     Measure(
         state, "Remove", [](Scene& s) { s.model->RemoveLast(); },
         [](Scene& s) { s.model->Add(s.texts.back().c_str()); });
+}
+
+// Remove of one at the front and in the middle: every string behind it moves up one place.
+void BM_Kova_RemoveFirst(benchmark::State& state) {
+    Measure(
+        state, "RemoveFirst", [](Scene& s) { s.removed = s.model->Remove(0); },
+        [](Scene& s) { s.model->Insert(s.removed, -1); });
+}
+
+void BM_Kova_RemoveMiddle(benchmark::State& state) {
+    Measure(
+        state, "RemoveMiddle",
+        [](Scene& s) { s.removed = s.model->Remove(static_cast<long>(s.texts.size()) / 2); },
+        [](Scene& s) { s.model->Insert(s.removed, static_cast<long>(s.texts.size()) / 2 - 1); });
 }
 
 void BM_Kova_Modify(benchmark::State& state) {
@@ -306,6 +321,12 @@ void BM_Fltk_OneRowInsertFirst(benchmark::State& state) {
 void BM_Fltk_OneRowRemove(benchmark::State& state) {
     Reference(state, "remove");
 }
+void BM_Fltk_OneRowRemoveFirst(benchmark::State& state) {
+    Reference(state, "remove0");
+}
+void BM_Fltk_OneRowRemoveMiddle(benchmark::State& state) {
+    Reference(state, "removemid");
+}
 void BM_Fltk_OneRowModify(benchmark::State& state) {
     Reference(state, "modify");
 }
@@ -395,6 +416,10 @@ int main(int argc, char** argv) {
                       {"BM_Fltk_OneRowInsertFirst", BM_Fltk_OneRowInsertFirst},
                       {"BM_Kova_Remove", BM_Kova_Remove},
                       {"BM_Fltk_OneRowRemove", BM_Fltk_OneRowRemove},
+                      {"BM_Kova_RemoveFirst", BM_Kova_RemoveFirst},
+                      {"BM_Fltk_OneRowRemoveFirst", BM_Fltk_OneRowRemoveFirst},
+                      {"BM_Kova_RemoveMiddle", BM_Kova_RemoveMiddle},
+                      {"BM_Fltk_OneRowRemoveMiddle", BM_Fltk_OneRowRemoveMiddle},
                       {"BM_Kova_Modify", BM_Kova_Modify},
                       {"BM_Fltk_OneRowModify", BM_Fltk_OneRowModify},
                       {"BM_Kova_Sort", BM_Kova_Sort},
@@ -414,6 +439,8 @@ int main(int argc, char** argv) {
                                  {{"BM_Kova_Append", "BM_Fltk_OneRowAppend"},
                                   {"BM_Kova_InsertFirst", "BM_Fltk_OneRowInsertFirst"},
                                   {"BM_Kova_Remove", "BM_Fltk_OneRowRemove"},
+                                  {"BM_Kova_RemoveFirst", "BM_Fltk_OneRowRemoveFirst"},
+                                  {"BM_Kova_RemoveMiddle", "BM_Fltk_OneRowRemoveMiddle"},
                                   {"BM_Kova_Modify", "BM_Fltk_OneRowModify"},
                                   {"BM_Kova_Sort", "BM_Fltk_SortRebuild"}});
     gScene.reset();

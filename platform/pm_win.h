@@ -276,6 +276,8 @@ constexpr ULONG LM_QUERYITEMTEXT = 0x0228;
 constexpr ULONG LM_QUERYTOPINDEX = 0x0229;
 constexpr ULONG LM_DELETEALL = 0x022A;
 constexpr ULONG LM_SEARCHSTRING = 0x022B; ///< mp1 MP2(LSS_*, start or LIT_FIRST), mp2 text
+/// mp1 const LBOXINFO*, mp2 const char* const* texts; answers the count inserted or LIT_ERROR
+constexpr ULONG LM_INSERTMULTITEMS = 0x022C;
 constexpr ULONG EM_QUERYCHANGED = 0x0240;
 constexpr ULONG EM_QUERYSEL = 0x0241;
 constexpr ULONG EM_SETSEL = 0x0242;
@@ -601,6 +603,14 @@ struct MENUITEM {
     USHORT id;
     HWND hwndSubMenu;
     uintptr_t hItem;
+};
+
+/// Where LM_INSERTMULTITEMS inserts (an index, LIT_END; no sorting flags) and how many texts.
+struct LBOXINFO {
+    LONG lItemIndex;
+    ULONG ulItemCount;
+    ULONG reserved;
+    ULONG reserved2;
 };
 
 /// Process information block (DosGetInfoBlocks).

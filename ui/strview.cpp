@@ -1,5 +1,7 @@
 #include "ui/strview.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "base/binding.h"
@@ -119,54 +121,111 @@ CL_String UI_StringViewModel::Remove(long i) {
     return CL_StringSequence::Remove(i);
 }
 
+namespace {
+
+typedef CL_Binding2<UI_StringViewModel> ElementBinding;
+
+// A tag packs the index an element was bound for (sizes are 32-bit) and the log length then.
+static_assert(sizeof(long) >= 8, "a tag needs 64 bits");
+long Tag(long index, size_t logged) {
+    return static_cast<long>(static_cast<unsigned long>(logged) << 32 |
+                             static_cast<uint32_t>(index));
+}
+long TaggedIndex(long tag) {
+    return static_cast<long>(static_cast<uint32_t>(tag));
+}
+size_t TaggedLog(long tag) {
+    return static_cast<size_t>(static_cast<unsigned long>(tag) >> 32);
+}
+
+// The log is folded when replaying it would cost about as much as renumbering is worth: a
+// renumbering of n strings then happens at most once per n/64 moves.
+size_t MaxMoves(long n) {
+    return std::max<size_t>(256, static_cast<size_t>(n) / 64);
+}
+
+} // namespace
+
 bool UI_StringViewModel::Rebind() {
     const long n = Length();
     const long known = static_cast<long>(bound.size());
-    // One string inserted or removed moves only the strings after it.
-    if (change.kind == Change::Inserted && change.index >= 0 && change.index < n &&
-        known == n - 1) {
-        bound.insert(bound.begin() + change.index, nullptr);
-        RebindFrom(change.index);
+    const long at = change.index;
+    // One string inserted or removed: only the numbering of the strings behind it moves, and
+    // that is logged (nothing to log at the end of the sequence).
+    if (change.kind == Change::Inserted && at >= 0 && at < n && known == n - 1) {
+        CL_String& e = Item(at);
+        bound.insert(bound.begin() + at, &e);
+        if (at < n - 1)
+            moves.push_back(Move{at, +1});
+        if (moves.size() > MaxMoves(n)) {
+            Renumber();
+        } else {
+            const ElementBinding b(this, &UI_StringViewModel::ElementChanged,
+                                   Tag(at, moves.size()));
+            e.RemoveClient(b);
+            e.AddClient(b);
+        }
         return true;
     }
-    if (change.kind == Change::Removed && change.index >= 0 && change.index <= n &&
-        known == n + 1) {
-        bound.erase(bound.begin() + change.index);
-        RebindFrom(change.index);
+    if (change.kind == Change::Removed && at >= 0 && at <= n && known == n + 1) {
+        bound.erase(bound.begin() + at);
+        if (at < n)
+            moves.push_back(Move{at, -1});
+        if (moves.size() > MaxMoves(n))
+            Renumber();
         return true;
     }
-    if (known > n)
-        bound.resize(static_cast<size_t>(n));
-    for (long i = 0; i < n; i++) {
-        const CL_String& element = Item(i);
-        const CL_Binding2<UI_StringViewModel> b(this, &UI_StringViewModel::ElementChanged, i);
-        // An element still at the index it was bound for already carries that index. A string
-        // made where a removed one lived starts without clients, hence the second test.
-        if (i < static_cast<long>(bound.size()) && bound[static_cast<size_t>(i)] == &element &&
-            element.HasClient(b))
-            continue;
-        CL_String& e = Item(i);
-        e.RemoveClient(b);
-        e.AddClient(b);
-        if (i < static_cast<long>(bound.size()))
-            bound[static_cast<size_t>(i)] = &element;
-        else
-            bound.push_back(&element);
-    }
+    Renumber();
     return true;
 }
 
-void UI_StringViewModel::RebindFrom(long from) {
-    for (long i = from, n = Length(); i < n; i++) {
+void UI_StringViewModel::Renumber() {
+    const long n = Length();
+    // With no moves logged, an element still at the index it was bound for already carries
+    // the right tag. A string made where a removed one lived starts without clients, hence the
+    // second test.
+    const bool settled = moves.empty();
+    moves.clear();
+    if (static_cast<long>(bound.size()) > n)
+        bound.resize(static_cast<size_t>(n));
+    bound.reserve(static_cast<size_t>(n));
+    for (long i = 0; i < n; i++) {
         CL_String& e = Item(i);
-        const CL_Binding2<UI_StringViewModel> b(this, &UI_StringViewModel::ElementChanged, i);
+        const ElementBinding b(this, &UI_StringViewModel::ElementChanged, Tag(i, 0));
+        const bool known = i < static_cast<long>(bound.size());
+        if (settled && known && bound[static_cast<size_t>(i)] == &e && e.HasClient(b))
+            continue;
         e.RemoveClient(b);
         e.AddClient(b);
-        bound[static_cast<size_t>(i)] = &e;
+        if (known)
+            bound[static_cast<size_t>(i)] = &e;
+        else
+            bound.push_back(&e);
     }
 }
 
-bool UI_StringViewModel::ElementChanged(CL_Object&, long i) {
+long UI_StringViewModel::IndexOf(const CL_Object& element, long tag) const {
+    long i = TaggedIndex(tag);
+    const size_t from = TaggedLog(tag);
+    for (size_t k = from; k < moves.size(); k++) {
+        const Move& m = moves[k];
+        if (m.by > 0 ? i >= m.at : i > m.at)
+            i += m.by;
+    }
+    const long n = static_cast<long>(bound.size());
+    if (from <= moves.size() && i >= 0 && i < n && bound[static_cast<size_t>(i)] == &element)
+        return i;
+    // Not where the log says (it cannot happen while the log is kept right): look for it.
+    for (long k = 0; k < n; k++)
+        if (bound[static_cast<size_t>(k)] == &element)
+            return k;
+    return -1;
+}
+
+bool UI_StringViewModel::ElementChanged(CL_Object& element, long tag) {
+    const long i = IndexOf(element, tag);
+    if (i < 0)
+        return true;
     // A view's reaction may remove views from the set: walk a copy.
     CL_ObjectSet current(views);
     for (long k = 0; k < current.Size(); k++) {
@@ -229,9 +288,13 @@ void UI_StringView::Refill() {
     UI_StringViewModel* m = StringModel();
     if (m == nullptr)
         return;
+    // One message for the whole list: the list box grows once and lays out once.
     const long n = m->Length();
+    std::vector<const char*> texts(static_cast<size_t>(n));
     for (long i = 0; i < n; i++)
-        WinSendMsg(handle, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP((*m)[i].Text()));
+        texts[static_cast<size_t>(i)] = (*m)[i].Text();
+    const LBOXINFO where{LIT_END, static_cast<ULONG>(n), 0, 0};
+    WinSendMsg(handle, LM_INSERTMULTITEMS, MPFROMP(&where), MPFROMP(texts.data()));
 }
 
 bool UI_StringView::FollowOneRow(UI_StringViewModel& m) {

@@ -64,17 +64,28 @@ public:
 
 private:
     class ChangeScope;
-    // The model's own change client: every element's binding carries its present index.
+    // The model's own change client: keeps the numbering below in step with the sequence.
     bool Rebind();
-    // Binds elements from..Length()-1 again for their present indices.
-    void RebindFrom(long from);
-    // The binding method on each element string: element i changed.
-    bool ElementChanged(CL_Object& element, long i);
+    // Binds every element again for its present index and forgets the moves.
+    void Renumber();
+    // The index of element, whose binding carries `tag`; -1 when it is not in the sequence.
+    long IndexOf(const CL_Object& element, long tag) const;
+    // The binding method on each element string: the element tagged `tag` changed.
+    bool ElementChanged(CL_Object& element, long tag);
 
     CL_ObjectSet views;
     Change change;
-    // The element each index was last bound for, so that a change binds only what moved.
+    // The element at each index, as the element bindings last heard of the sequence.
     std::vector<const CL_String*> bound;
+    // Each element's binding carries a tag: the index it was bound for and how many moves were
+    // logged then. A string inserted or removed in front of others logs one move instead of
+    // binding every string behind it again, and a notification replays the moves logged after
+    // its tag. A long log is folded into a renumbering of all bindings.
+    struct Move {
+        long at;
+        long by; // +1 inserted at `at`, -1 removed from `at`
+    };
+    std::vector<Move> moves;
 };
 
 /// A list box showing the strings of a UI_StringViewModel and following its changes.

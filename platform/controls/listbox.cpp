@@ -386,6 +386,13 @@ MRESULT InsertItem(HWND hwnd, ListBox& lb, LONG index, const char* text) {
     } else if (index < 0 || index > count) {
         index = count;
     }
+    // A long list grows by an eighth, not by doubling: one item appended to a list of a
+    // million would otherwise hold room (and, while moving, a copy) for a million more.
+    if (lb.items.size() == lb.items.capacity()) {
+        const size_t room = lb.items.size() + lb.items.size() / 8 + 16;
+        lb.items.reserve(room);
+        lb.selected.reserve(room);
+    }
     lb.items.insert(lb.items.begin() + index, std::string(text));
     lb.selected.insert(lb.selected.begin() + index, 0);
     if (count > 0) {
@@ -407,6 +414,52 @@ MRESULT InsertItem(HWND hwnd, ListBox& lb, LONG index, const char* text) {
     else
         InvalidateVerticalBar(hwnd, lb);
     return static_cast<MRESULT>(static_cast<ULONG>(index));
+}
+
+// Many texts at one place, as that many LM_INSERTITEM messages would leave the list, with the
+// vectors grown once (a refill of a long list then holds no spare half).
+MRESULT InsertItems(HWND hwnd, ListBox& lb, const LBOXINFO* info, const char* const* texts) {
+    if (!info || info->lItemIndex < LIT_END || (info->ulItemCount > 0 && !texts))
+        return static_cast<MRESULT>(static_cast<ULONG>(LIT_ERROR));
+    const size_t n = info->ulItemCount;
+    size_t widest = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (!texts[k])
+            return static_cast<MRESULT>(static_cast<ULONG>(LIT_ERROR));
+        widest = std::max(widest, std::strlen(texts[k]));
+    }
+    if (n == 0)
+        return 0;
+    const LONG count = Count(lb);
+    LONG index = info->lItemIndex;
+    if (index < 0 || index > count)
+        index = count;
+    // Room for an eighth more, as single inserts grow: a refill followed by a few appends
+    // then never holds the old and the new vector at once.
+    const size_t need = lb.items.size() + n;
+    if (lb.items.capacity() < need) {
+        lb.items.reserve(need + need / 8);
+        lb.selected.reserve(need + need / 8);
+    }
+    lb.items.insert(lb.items.begin() + index, texts, texts + n);
+    lb.selected.insert(lb.selected.begin() + index, n, 0);
+    if (count > 0) {
+        if (lb.cursor >= index)
+            lb.cursor += static_cast<LONG>(n);
+        if (lb.anchor >= index)
+            lb.anchor += static_cast<LONG>(n);
+    }
+    const bool longer = widest > lb.longest;
+    if (longer) {
+        lb.longest = widest;
+        lb.measureLongest = true;
+    }
+    InvalidateFrom(hwnd, lb, index);
+    if (longer)
+        InvalidateBars(hwnd, lb);
+    else
+        InvalidateVerticalBar(hwnd, lb);
+    return static_cast<MRESULT>(n);
 }
 
 MRESULT DeleteItem(HWND hwnd, ListBox& lb, LONG index) {
@@ -989,6 +1042,9 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return static_cast<MRESULT>(Count(lb));
     case LM_INSERTITEM:
         return InsertItem(hwnd, lb, LONGFROMMP(mp1), PVOIDFROMMP<const char>(mp2));
+    case LM_INSERTMULTITEMS:
+        return InsertItems(hwnd, lb, PVOIDFROMMP<const LBOXINFO>(mp1),
+                           PVOIDFROMMP<const char* const>(mp2));
     case LM_DELETEITEM:
         return DeleteItem(hwnd, lb, LONGFROMMP(mp1));
     case LM_DELETEALL:

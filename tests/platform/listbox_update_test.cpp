@@ -90,3 +90,92 @@ TEST_F(ListBoxTest, OneChangeAfterAPaintLooksLikeTheListFilledAtOnce) {
         }
     }
 }
+
+namespace {
+
+std::vector<std::string> Texts(HWND lb) {
+    std::vector<std::string> out;
+    const LONG n = LONGFROMMP(WinSendMsg(lb, LM_QUERYITEMCOUNT, 0, 0));
+    for (LONG i = 0; i < n; ++i) {
+        std::string t;
+        kova::pm::controls::ListBoxItemText(lb, i, t);
+        out.push_back(t);
+    }
+    return out;
+}
+
+} // namespace
+
+// Many texts in one message leave the list box as that many single inserts would: items, the
+// cursor and anchor moved behind them (seen in a range selection and in the focused picture),
+// the selection and the picture after the paint.
+TEST_F(ListBoxTest, ManyTextsInOneMessageLikeOneByOne) {
+    const std::vector<std::string> many = {"New A", "New B, the longest text of all the rows here",
+                                           "New C"};
+    struct Case {
+        const char* name;
+        LONG index;
+    };
+    const Case cases[] = {
+        {"at the end", LIT_END}, {"at the front", 0}, {"before row 5", 5}, {"past the end", 99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ULONG style = LS_MULTIPLESEL | LS_EXTENDEDSEL | LS_HORZSCROLL;
+        const HWND bulk = MakeList(style, 10, 10, 160, 120, 60);
+        const HWND single = MakeList(style, 200, 10, 160, 120, 61);
+        for (HWND lb : {bulk, single}) {
+            for (const std::string& r : Rows(12))
+                WinSendMsg(lb, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP(r.c_str()));
+            WinSendMsg(lb, LM_SELECTITEM, MPFROMLONG(7), MPFROMLONG(TRUE));
+        }
+        Pump();
+        std::vector<const char*> texts;
+        for (const std::string& t : many)
+            texts.push_back(t.c_str());
+        const LBOXINFO info{c.index, static_cast<ULONG>(texts.size()), 0, 0};
+        EXPECT_EQ(
+            LONGFROMMP(WinSendMsg(bulk, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(texts.data()))),
+            3);
+        LONG at = c.index;
+        for (const std::string& t : many) {
+            const LONG got =
+                LONGFROMMP(WinSendMsg(single, LM_INSERTITEM, MPFROMLONG(at), MPFROMP(t.c_str())));
+            at = got + 1;
+        }
+        EXPECT_EQ(Texts(bulk), Texts(single));
+        EXPECT_EQ(ReadSelection(bulk), ReadSelection(single));
+        // Each focused in turn: a shift+down extends the range from the anchor to the row
+        // after the cursor, and the picture shows the cursor.
+        kova::pm::display::Picture a, b;
+        for (HWND lb : {bulk, single}) {
+            WinSetFocus(HWND_DESKTOP, lb);
+            PlxInjectKey(VK_DOWN, nullptr, PLX_SHIFT, TRUE);
+            PlxInjectKey(VK_DOWN, nullptr, PLX_SHIFT, FALSE);
+            Pump();
+            ASSERT_TRUE(PlxCaptureWindow(lb, lb == bulk ? &a : &b));
+        }
+        EXPECT_EQ(ReadSelection(bulk), ReadSelection(single));
+        EXPECT_TRUE(a.width == b.width && a.height == b.height && a.pixels == b.pixels);
+        WinDestroyWindow(bulk);
+        WinDestroyWindow(single);
+        Pump();
+    }
+}
+
+TEST_F(ListBoxTest, ManyTextsRefusedWholeWhenAnyIsMissing) {
+    const HWND lb = MakeList(0, 10, 10, 160, 120, 62);
+    WinSendMsg(lb, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP("Kept"));
+    const char* withHole[] = {"One", nullptr, "Three"};
+    const char* fine[] = {"One"};
+    const LBOXINFO three{LIT_END, 3, 0, 0}, sorted{LIT_SORTASCENDING, 1, 0, 0},
+        none{LIT_END, 0, 0, 0};
+    EXPECT_EQ(LONGFROMMP(WinSendMsg(lb, LM_INSERTMULTITEMS, 0, MPFROMP(fine))), LIT_ERROR);
+    EXPECT_EQ(LONGFROMMP(WinSendMsg(lb, LM_INSERTMULTITEMS, MPFROMP(&three), 0)), LIT_ERROR);
+    EXPECT_EQ(LONGFROMMP(WinSendMsg(lb, LM_INSERTMULTITEMS, MPFROMP(&three), MPFROMP(withHole))),
+              LIT_ERROR);
+    EXPECT_EQ(LONGFROMMP(WinSendMsg(lb, LM_INSERTMULTITEMS, MPFROMP(&sorted), MPFROMP(fine))),
+              LIT_ERROR);
+    EXPECT_EQ(LONGFROMMP(WinSendMsg(lb, LM_INSERTMULTITEMS, MPFROMP(&none), 0)), 0);
+    EXPECT_EQ(Texts(lb), std::vector<std::string>{"Kept"});
+    WinDestroyWindow(lb);
+}

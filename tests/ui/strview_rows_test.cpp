@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,16 @@ MRESULT Record(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_INSERTITEM:
         log.lines.push_back("insert " + std::to_string(i) + " " + PVOIDFROMMP<const char>(mp2));
         break;
+    case LM_INSERTMULTITEMS: {
+        // Logged as the single inserts it stands for.
+        const auto* info = PVOIDFROMMP<const LBOXINFO>(mp1);
+        const auto* texts = PVOIDFROMMP<const char* const>(mp2);
+        for (ULONG k = 0; k < info->ulItemCount; k++) {
+            const long at = info->lItemIndex < 0 ? -1 : info->lItemIndex + static_cast<long>(k);
+            log.lines.push_back("insert " + std::to_string(at) + " " + texts[k]);
+        }
+        break;
+    }
     case LM_DELETEITEM:
         log.lines.push_back("delete " + std::to_string(i));
         break;
@@ -190,6 +201,56 @@ TEST_F(StringViewRowsTest, AViewThatMissedAChangeIsRefilled) {
     EXPECT_EQ(Items(right)[6], "Changed");
     left->Selection().RemoveClient(CL_Binding0<Appender>(&appender, &Appender::Run));
     right->Selection().RemoveClient(CL_Binding0<Appender>(&appender, &Appender::Run));
+}
+
+// Many strings inserted and removed in front of others, more than the model logs before it
+// numbers its strings again: a modified string still reaches its own row in both views, and the
+// rows follow each insert and remove as one row.
+TEST_F(StringViewRowsTest, AfterManyMovesAModifiedStringReachesItsOwnRow) {
+    Build(Cities);
+    Strings mirror = ModelStrings();
+    for (int round = 0; round < 700; round++) {
+        const std::string text = "Town " + std::to_string(round);
+        switch (round % 4) {
+        case 0:
+            model->Insert(text.c_str(), -1);
+            mirror.insert(mirror.begin(), text);
+            break;
+        case 1:
+            model->Insert(text.c_str(), 2);
+            mirror.insert(mirror.begin() + 3, text);
+            break;
+        case 2:
+            model->Remove(1);
+            mirror.erase(mirror.begin() + 1);
+            break;
+        default:
+            model->InsertInOrder(text.c_str());
+            // Before the first string not less than it, in an unsorted sequence too.
+            mirror.insert(std::find_if(mirror.begin(), mirror.end(),
+                                       [&](const std::string& e) { return !(e < text); }),
+                          text);
+            break;
+        }
+        if (round % 50 == 0 || round > 690) {
+            const long at = static_cast<long>(mirror.size()) / 3 + round % 7;
+            const std::string now = "Changed " + std::to_string(round);
+            (*model)[at] = now.c_str();
+            mirror[static_cast<size_t>(at)] = now;
+            ASSERT_EQ(Items(left), mirror) << "round " << round;
+            ASSERT_EQ(Items(right), mirror) << "round " << round;
+        }
+    }
+    // The originals, moved far from where they were bound, still report their own rows.
+    StartLogging();
+    const long last = static_cast<long>(mirror.size()) - 1;
+    (*model)[last] = "The last";
+    EXPECT_EQ(logs[0].lines, Strings{"set " + std::to_string(last) + " The last"});
+    EXPECT_EQ(logs[1].lines, Strings{"set " + std::to_string(last) + " The last"});
+    model->Sort();
+    (*model)[0] = "Aachen";
+    EXPECT_EQ(logs[0].lines.back(), "set 0 Aachen");
+    EXPECT_EQ(Items(right), ModelStrings());
 }
 
 // Both views scrolled and with selections before the change; afterwards each looks exactly like
