@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <numbers>
+#include <utility>
 
 namespace kova::pm {
 
@@ -539,9 +540,17 @@ void BoxOutlinePath(POINTL a, POINTL b, LONG hRound, LONG vRound, std::vector<PO
         double t = std::atan2((p.y - cy) * sy, (p.x - cx) * sx);
         return t < 0 ? t + 2 * std::numbers::pi : t;
     };
-    std::stable_sort(pixels.begin(), pixels.end(),
-                     [&](const POINTL& l, const POINTL& r) { return angle(l) < angle(r); });
-    out.insert(out.end(), pixels.begin(), pixels.end());
+    // Each pixel's angle once, not once per comparison (an arc tangent per comparison was most
+    // of the time spent drawing a rounded box).
+    std::vector<std::pair<double, POINTL>> keyed;
+    keyed.reserve(pixels.size());
+    for (const POINTL& p : pixels)
+        keyed.emplace_back(angle(p), p);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
+    out.reserve(out.size() + keyed.size());
+    for (const auto& k : keyed)
+        out.push_back(k.second);
 }
 
 void FillFigures(const std::vector<std::vector<POINTL>>& figures, bool winding, SpanSet& out,
