@@ -361,6 +361,28 @@ void SetCursor(HWND hwnd, ListBox& lb, LONG i) {
 // ---------------------------------------------------------------------------------------------
 // Program messages.
 
+// After n items went in at index of a list that had `before` items, the widest of them `widest`
+// bytes long: the cursor and anchor move with their items, and what shows is invalidated.
+void ItemsInserted(HWND hwnd, ListBox& lb, LONG index, LONG n, LONG before, size_t widest) {
+    if (before > 0) {
+        if (lb.cursor >= index)
+            lb.cursor += n;
+        if (lb.anchor >= index)
+            lb.anchor += n;
+    }
+    const bool longer = widest > lb.longest;
+    if (longer) {
+        lb.longest = widest;
+        lb.measureLongest = true;
+    }
+    InvalidateFrom(hwnd, lb, index);
+    // The horizontal bar changes only when the paint may find a wider text.
+    if (longer)
+        InvalidateBars(hwnd, lb);
+    else
+        InvalidateVerticalBar(hwnd, lb);
+}
+
 MRESULT InsertItem(HWND hwnd, ListBox& lb, LONG index, const char* text) {
     if (!text || index < LIT_SORTDESCENDING)
         return static_cast<MRESULT>(static_cast<ULONG>(LIT_ERROR));
@@ -395,24 +417,7 @@ MRESULT InsertItem(HWND hwnd, ListBox& lb, LONG index, const char* text) {
     }
     lb.items.insert(lb.items.begin() + index, std::string(text));
     lb.selected.insert(lb.selected.begin() + index, 0);
-    if (count > 0) {
-        if (lb.cursor >= index)
-            ++lb.cursor;
-        if (lb.anchor >= index)
-            ++lb.anchor;
-    }
-    const size_t len = lb.items[index].size();
-    const bool longer = len > lb.longest;
-    if (longer) {
-        lb.longest = len;
-        lb.measureLongest = true;
-    }
-    InvalidateFrom(hwnd, lb, index);
-    // The horizontal bar changes only when the paint may find a wider text.
-    if (longer)
-        InvalidateBars(hwnd, lb);
-    else
-        InvalidateVerticalBar(hwnd, lb);
+    ItemsInserted(hwnd, lb, index, 1, count, lb.items[index].size());
     return static_cast<MRESULT>(static_cast<ULONG>(index));
 }
 
@@ -443,22 +448,7 @@ MRESULT InsertItems(HWND hwnd, ListBox& lb, const LBOXINFO* info, const char* co
     }
     lb.items.insert(lb.items.begin() + index, texts, texts + n);
     lb.selected.insert(lb.selected.begin() + index, n, 0);
-    if (count > 0) {
-        if (lb.cursor >= index)
-            lb.cursor += static_cast<LONG>(n);
-        if (lb.anchor >= index)
-            lb.anchor += static_cast<LONG>(n);
-    }
-    const bool longer = widest > lb.longest;
-    if (longer) {
-        lb.longest = widest;
-        lb.measureLongest = true;
-    }
-    InvalidateFrom(hwnd, lb, index);
-    if (longer)
-        InvalidateBars(hwnd, lb);
-    else
-        InvalidateVerticalBar(hwnd, lb);
+    ItemsInserted(hwnd, lb, index, static_cast<LONG>(n), count, widest);
     return static_cast<MRESULT>(n);
 }
 
