@@ -153,17 +153,7 @@ protected:
         return WinWindowFromID(WinWindowFromID(frame, FID_CLIENT), id);
     }
 
-    static Names Items(ULONG id) {
-        Names out;
-        const HWND lb = Control(id);
-        const LONG n = LONGFROMMP(WinSendMsg(lb, LM_QUERYITEMCOUNT, 0, 0));
-        for (LONG i = 0; i < n; ++i) {
-            std::string t;
-            kova::pm::controls::ListBoxItemText(lb, i, t);
-            out.push_back(t);
-        }
-        return out;
-    }
+    static Names Items(ULONG id) { return ReadItemTexts(Control(id)); }
 
     static LONG IndexOf(ULONG id, const std::string& text) {
         const Names items = Items(id);

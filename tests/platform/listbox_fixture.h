@@ -27,6 +27,18 @@ inline std::vector<ListNote>& ListNotes() {
     return notes;
 }
 
+// The list box's item texts, first to last.
+inline std::vector<std::string> ReadItemTexts(HWND lb) {
+    std::vector<std::string> out;
+    const LONG n = LONGFROMMP(WinSendMsg(lb, LM_QUERYITEMCOUNT, 0, 0));
+    for (LONG i = 0; i < n; ++i) {
+        std::string t;
+        kova::pm::controls::ListBoxItemText(lb, i, t);
+        out.push_back(t);
+    }
+    return out;
+}
+
 inline std::vector<LONG> ReadSelection(HWND lb) {
     std::vector<LONG> out;
     for (LONG i = LIT_FIRST;;) {

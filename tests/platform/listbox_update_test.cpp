@@ -91,21 +91,6 @@ TEST_F(ListBoxTest, OneChangeAfterAPaintLooksLikeTheListFilledAtOnce) {
     }
 }
 
-namespace {
-
-std::vector<std::string> Texts(HWND lb) {
-    std::vector<std::string> out;
-    const LONG n = LONGFROMMP(WinSendMsg(lb, LM_QUERYITEMCOUNT, 0, 0));
-    for (LONG i = 0; i < n; ++i) {
-        std::string t;
-        kova::pm::controls::ListBoxItemText(lb, i, t);
-        out.push_back(t);
-    }
-    return out;
-}
-
-} // namespace
-
 // Many texts in one message leave the list box as that many single inserts would: items, the
 // cursor and anchor moved behind them (seen in a range selection and in the focused picture),
 // the selection and the picture after the paint.
@@ -142,7 +127,7 @@ TEST_F(ListBoxTest, ManyTextsInOneMessageLikeOneByOne) {
                 LONGFROMMP(WinSendMsg(single, LM_INSERTITEM, MPFROMLONG(at), MPFROMP(t.c_str())));
             at = got + 1;
         }
-        EXPECT_EQ(Texts(bulk), Texts(single));
+        EXPECT_EQ(ReadItemTexts(bulk), ReadItemTexts(single));
         EXPECT_EQ(ReadSelection(bulk), ReadSelection(single));
         // Each focused in turn: a shift+down extends the range from the anchor to the row
         // after the cursor, and the picture shows the cursor.
@@ -176,6 +161,6 @@ TEST_F(ListBoxTest, ManyTextsRefusedWholeWhenAnyIsMissing) {
     EXPECT_EQ(LONGFROMMP(WinSendMsg(lb, LM_INSERTMULTITEMS, MPFROMP(&sorted), MPFROMP(fine))),
               LIT_ERROR);
     EXPECT_EQ(LONGFROMMP(WinSendMsg(lb, LM_INSERTMULTITEMS, MPFROMP(&none), 0)), 0);
-    EXPECT_EQ(Texts(lb), std::vector<std::string>{"Kept"});
+    EXPECT_EQ(ReadItemTexts(lb), std::vector<std::string>{"Kept"});
     WinDestroyWindow(lb);
 }

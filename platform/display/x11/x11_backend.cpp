@@ -348,7 +348,7 @@ void X11Backend::MakeWindow(Surface& s) {
                    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
     // Making the first pointer shape loads the cursor theme (a library and its files), which the
     // first frame need not wait for: a window made before that gets its shape once the program
-    // first waits for input (see DefinePendingCursor).
+    // first waits for input (see WaitEvent).
     a.cursor = MadeCursor(pointerShape_);
     if (!a.cursor)
         cursorPending_ = true;
@@ -727,15 +727,6 @@ unsigned long X11Backend::MadeCursor(ULONG sptr) const {
     return cursors_[sptr < std::size(cursors_) ? sptr : 1];
 }
 
-void X11Backend::DefinePendingCursor() {
-    cursorPending_ = false;
-    const ::Cursor c = Cursor(pointerShape_);
-    for (auto& s : surfaces_)
-        if (s->win)
-            XDefineCursor(dpy_, s->win, c);
-    XFlush(dpy_);
-}
-
 unsigned long X11Backend::Cursor(ULONG sptr) {
     if (sptr == 0) {
         if (!blankCursor_) {
@@ -865,7 +856,7 @@ WaitResult X11Backend::WaitEvent(Event& event, uint64_t deadline) {
     // the program's first wait whether or not events are already waiting (a window another
     // program destroys later must not be sent the shape then).
     if (cursorPending_)
-        DefinePendingCursor();
+        SetPointerShape(pointerShape_);
     if (PollEvent(event))
         return WaitResult::Event;
     RestoreLostWindows();

@@ -122,8 +122,6 @@ private:
     unsigned long Cursor(ULONG sptr);
     // The cursor of a shape if it was made already, else 0.
     unsigned long MadeCursor(ULONG sptr) const;
-    // Gives every window the current shape, made now.
-    void DefinePendingCursor();
     unsigned long HourglassCursor();
 
     _XDisplay* dpy_ = nullptr;
