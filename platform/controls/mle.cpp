@@ -281,14 +281,20 @@ void RelayoutChange(HWND hwnd, Mle& m, const EditText::Change& c) {
     m.lines.Replace(a, b, lines, t.Size());
 }
 
-// Lays the lines out again when the font or the wrapping width changed.
-void EnsureLayout(HWND hwnd, Mle& m) {
+// Whether the lines were laid out for the current font and width (a keystroke may come after a
+// font change that nothing has laid out for yet).
+bool LayoutCurrent(HWND hwnd, Mle& m) {
     const std::string key = m.font.key;
     const bool valid = m.font.valid;
     UpdateFontMeasure(hwnd, m.font);
     const Geometry g = Layout(hwnd);
     const LONG width = Wraps(hwnd) ? g.text.xRight - g.text.xLeft : -1;
-    if (!valid || key != m.font.key || width != m.layoutWidth)
+    return valid && key == m.font.key && width == m.layoutWidth && m.lines.Count() > 0;
+}
+
+// Lays the lines out again when the font or the wrapping width changed.
+void EnsureLayout(HWND hwnd, Mle& m) {
+    if (!LayoutCurrent(hwnd, m))
         Relayout(hwnd, m);
 }
 
@@ -322,17 +328,6 @@ void ScrollToCursor(HWND hwnd, Mle& m) {
 
 void Repaint(HWND hwnd) {
     WinInvalidateRect(hwnd, nullptr, FALSE);
-}
-
-// Whether the lines were laid out for the current font and width (a keystroke may come after a
-// font change that nothing has laid out for yet).
-bool LayoutCurrent(HWND hwnd, Mle& m) {
-    const std::string key = m.font.key;
-    const bool valid = m.font.valid;
-    UpdateFontMeasure(hwnd, m.font);
-    const Geometry g = Layout(hwnd);
-    const LONG width = Wraps(hwnd) ? g.text.xRight - g.text.xLeft : -1;
-    return valid && key == m.font.key && width == m.layoutWidth && m.lines.Count() > 0;
 }
 
 // Whether the display lines are those of the text before the last edit.
