@@ -8,6 +8,8 @@
 //
 // Needs an X server ($DISPLAY); the benchmark starts an Xvfb when none is given.
 
+#include "bench/peak_rss.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Hold_Browser.H>
@@ -65,18 +67,6 @@ struct Lists {
         }
     }
 };
-
-long PeakKb() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    long kb = -1;
-    char line[256];
-    while (f && std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atol(line + 6);
-    if (f)
-        std::fclose(f);
-    return kb;
-}
 
 template <class F> double Ms(F f) {
     const auto start = std::chrono::steady_clock::now();

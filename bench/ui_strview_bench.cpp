@@ -13,6 +13,7 @@
 //   build/bench/bench/bench_ui_strview_bench [--benchmark_filter=...]
 
 #include "base/memory.h"
+#include "bench/peak_rss.h"
 #include "bench/ratio.h"
 #include "bench/x11_server.h"
 #include "platform/pm.h"
@@ -56,18 +57,6 @@ std::vector<std::string> Texts(long n) {
         texts.push_back(buffer);
     }
     return texts;
-}
-
-long PeakKb() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    long kb = -1;
-    char line[256];
-    while (f && std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atol(line + 6);
-    if (f)
-        std::fclose(f);
-    return kb;
 }
 
 // The shared-model window with n strings, shown and painted. The texts are kept for the undo
