@@ -595,6 +595,44 @@ TEST_F(X11BackendTest, WindowDestroyedByAnotherProgramAsksToCloseOrComesBack) {
     }
 }
 
+// Another program destroys a menu's window while the program waits (a script step run from the
+// idle hook, say): the wait makes the window anew before it sleeps, so the new window's
+// exposure ends that same wait, not its deadline.
+TEST_F(X11BackendTest, MenuDestroyedDuringTheWaitComesBackWithinIt) {
+    const SurfaceId id = backend->CreateSurface(SurfaceKind::Unmanaged, RECTL{200, 300, 320, 390});
+    backend->ShowSurface(id);
+    ASSERT_TRUE(WaitFor(
+        *backend, [&](const Event& e) { return e.type == EventType::Exposed && e.surface == id; }));
+    Event e;
+    while (backend->PollEvent(e)) {
+    }
+    const unsigned long old = backend->XWindowOf(id);
+    Sync();
+    bool destroyed = false;
+    backend->SetIdleHook([&](uint64_t) {
+        if (!destroyed) {
+            destroyed = true;
+            XDestroyWindow(dpy, old);
+            XSync(dpy, False);
+            XSync(backend->XDisplay(), False); // a round trip reads the notice in
+        }
+        return IdleAnswer::Nothing;
+    });
+    const uint64_t deadline = backend->Now() + 20000;
+    while (backend->WaitEvent(e, deadline) == WaitResult::Event &&
+           !(e.type == EventType::Exposed && e.surface == id)) {
+    }
+    backend->SetIdleHook(nullptr);
+    ASSERT_TRUE(destroyed);
+    EXPECT_EQ(e.type, EventType::Exposed);
+    EXPECT_LT(backend->Now(), deadline);
+    const unsigned long now = backend->XWindowOf(id);
+    EXPECT_NE(now, 0u);
+    EXPECT_NE(now, old);
+    Sync();
+    EXPECT_EQ(NewErrors(), 0u);
+}
+
 // A kept surface's new window takes its place in the program's stacking order: below a frame
 // shown after it (a question about the close stays in front), unless it was raised meanwhile.
 TEST_F(X11BackendTest, KeptWindowComesBackInTheProgramsStackingOrder) {

@@ -613,8 +613,7 @@ void X11Backend::FinishShm() {
             shmPending_ = false;
             break;
         }
-        pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
-        poll(&p, 1, static_cast<int>(until - now));
+        SleepOnConnection(static_cast<int>(until - now));
     }
 }
 
@@ -857,9 +856,8 @@ WaitResult X11Backend::WaitEvent(Event& event, uint64_t deadline) {
     // program destroys later must not be sent the shape then).
     if (cursorPending_)
         SetPointerShape(pointerShape_);
-    if (PollEvent(event))
+    if (TakeReadyEvent(event))
         return WaitResult::Event;
-    RestoreLostWindows();
     if (ended_)
         return WaitResult::Idle;
     if (deadline != kNoDeadline && Now() >= deadline)
@@ -867,23 +865,21 @@ WaitResult X11Backend::WaitEvent(Event& event, uint64_t deadline) {
     switch (RunIdleHook(deadline)) {
     case IdleAnswer::End:
         ended_ = true;
-        return PollEvent(event) ? WaitResult::Event : WaitResult::Idle;
+        return TakeReadyEvent(event) ? WaitResult::Event : WaitResult::Idle;
     case IdleAnswer::Acted:
-        return PollEvent(event) ? WaitResult::Event : WaitResult::Wakeup;
+        return TakeReadyEvent(event) ? WaitResult::Event : WaitResult::Wakeup;
     case IdleAnswer::Nothing:
         break;
     }
     if (virtualClock_ && deadline != kNoDeadline) {
         virtualNow_ = std::max(virtualNow_, deadline);
-        return PollEvent(event) ? WaitResult::Event : WaitResult::Wakeup;
+        return TakeReadyEvent(event) ? WaitResult::Event : WaitResult::Wakeup;
     }
-    // Sleep in poll() until the server says something or the deadline comes.
-    const int fd = ConnectionNumber(dpy_);
+    // Sleep until the server says something or the deadline comes. The idle hook may have
+    // talked to the server, and so read events in (a destroyed window's notice among them):
+    // they are taken, and lost windows made anew, before any sleep.
     for (;;) {
-        // Flushes too; and a flush or a round trip since the last look (the idle hook's, a
-        // window made anew) may have read events in from the connection: poll() would not see
-        // those.
-        if (PollEvent(event))
+        if (TakeReadyEvent(event))
             return WaitResult::Event;
         int timeout = -1;
         if (deadline != kNoDeadline && !virtualClock_) {
@@ -892,19 +888,39 @@ WaitResult X11Backend::WaitEvent(Event& event, uint64_t deadline) {
                 return WaitResult::Wakeup;
             timeout = static_cast<int>(std::min<uint64_t>(deadline - now, INT_MAX));
         }
-        pollfd p{fd, POLLIN, 0};
-        const int r = poll(&p, 1, timeout);
-        if (r < 0 && errno != EINTR)
+        if (!SleepOnConnection(timeout))
             return WaitResult::Wakeup;
-        if (PollEvent(event))
-            return WaitResult::Event;
-        RestoreLostWindows(); // a menu's window destroyed just now asks no one
-        if (r > 0 && (p.revents & (POLLHUP | POLLERR)) && XPending(dpy_) == 0)
-            XSync(dpy_, False); // lets Xlib notice a dead connection
     }
 }
 
-void X11Backend::RestoreLostWindows() {
+bool X11Backend::TakeReadyEvent(Event& event) {
+    // A window made anew sends requests, and sending may read events in: look again until
+    // neither finds anything more to do.
+    for (;;) {
+        if (PollEvent(event))
+            return true;
+        if (!RestoreLostWindows())
+            return false;
+    }
+}
+
+bool X11Backend::SleepOnConnection(int timeoutMs) {
+    // Xlib reads ahead: a flush or a round trip takes in whatever the server has sent by then,
+    // and poll() sees only what is still in the socket. Whatever came in since the caller last
+    // looked is news, so the caller looks again instead of sleeping on it.
+    const int looked = XEventsQueued(dpy_, QueuedAlready);
+    if (XEventsQueued(dpy_, QueuedAfterFlush) > looked)
+        return true;
+    pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+    const int r = poll(&p, 1, timeoutMs);
+    if (r < 0)
+        return errno == EINTR;
+    if (r > 0 && (p.revents & (POLLHUP | POLLERR)) && XPending(dpy_) == 0)
+        XSync(dpy_, False); // lets Xlib notice a dead connection
+    return true;
+}
+
+bool X11Backend::RestoreLostWindows() {
     // Called only when every event queued so far has been taken and handled, close requests
     // included: a surface still here after another program destroyed its window was kept (the
     // program refused the close, or it is a menu), so it gets a window like the old one.
@@ -925,7 +941,7 @@ void X11Backend::RestoreLostWindows() {
         Trace("x11", "surface %u kept: its window is made anew", s->id);
     }
     if (!lowest)
-        return;
+        return false;
     // A new window starts on top: those shown or raised after a kept one go back above it (a
     // question the program asks about the close stays in front).
     std::vector<Surface*> above;
@@ -937,6 +953,7 @@ void X11Backend::RestoreLostWindows() {
     for (Surface* s : above)
         XRaiseWindow(dpy_, s->win);
     XFlush(dpy_);
+    return true;
 }
 
 bool X11Backend::TranslateOne(void* raw) {
@@ -1247,8 +1264,7 @@ std::string X11Backend::ClipboardText() {
             const uint64_t now = MonotonicMs();
             if (now >= until)
                 break;
-            pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
-            poll(&p, 1, static_cast<int>(until - now));
+            SleepOnConnection(static_cast<int>(until - now));
         }
         if (!answered) {
             Trace("x11", "the clipboard's owner did not answer");
@@ -1321,9 +1337,7 @@ bool X11Backend::ReadInPieces(unsigned long property, std::string& bytes) {
             Trace("x11", "the clipboard's owner stopped sending its pieces");
             return false;
         }
-        XFlush(dpy_);
-        pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
-        poll(&p, 1, static_cast<int>(until - now));
+        SleepOnConnection(static_cast<int>(until - now));
     }
 }
 

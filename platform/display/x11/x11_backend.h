@@ -105,8 +105,15 @@ private:
     // The surface's X window with its fixed properties (not mapped, title not set).
     void MakeWindow(Surface& s);
     void ApplyTitle(Surface& s);
-    // Gives surfaces whose window another program destroyed a new one (see DestroyNotify).
-    void RestoreLostWindows();
+    // Gives surfaces whose window another program destroyed a new one (see DestroyNotify);
+    // false when none had lost it.
+    bool RestoreLostWindows();
+    // The next event that needs no sleep, lost windows made anew once none is left; false when
+    // sleeping is all that is left to do.
+    bool TakeReadyEvent(Event& event);
+    // Sleeps until the server may have said something or `timeoutMs` passed (-1: no limit);
+    // true at once when events came in since the caller last looked. False on a failed poll.
+    bool SleepOnConnection(int timeoutMs);
     void ApplyGeometry(Surface& s);
     void SetFocusTo(Surface& s);
     void HandFocusOn();
