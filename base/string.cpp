@@ -190,13 +190,27 @@ char* CL_String::NewBlock(long cap) {
     return new (std::nothrow) char[static_cast<size_t>(cap)];
 }
 
+char* CL_String::Block(long cap) {
+    // An empty text in the room is never read, so the room is free then too.
+    if (cap > 0 && cap <= InlineCapacity && (text != local || length == 0))
+        return local;
+    return NewBlock(cap);
+}
+
 void CL_String::FreeBlock(char* block) {
-    if (block != noText)
+    if (block != noText && block != local)
         delete[] block;
 }
 
 void CL_String::Adopt(char* block, long cap, long n) {
-    FreeBlock(text);
+    if (block != local && cap <= InlineCapacity) {
+        // Made on the heap while the room still held the old text, which is no longer read.
+        std::memcpy(local, block, static_cast<size_t>(n));
+        FreeBlock(block);
+        block = local;
+    }
+    if (text != block)
+        FreeBlock(text);
     text = block;
     capacity = cap;
     length = n;
@@ -213,10 +227,11 @@ bool CL_String::SetText(const char* s, long n) {
     }
     if (n > MaxCapacity - 13)
         return false;
-    char* block = NewBlock(n + 13);
+    // Longer than the text's block, s cannot lie inside it: the room may take it at once.
+    char* block = n + 13 <= InlineCapacity ? local : NewBlock(n + 13);
     if (block == nullptr)
         return false;
-    std::memcpy(block, s, static_cast<size_t>(n));
+    std::memmove(block, s, static_cast<size_t>(n));
     Adopt(block, n + 13, n);
     return true;
 }
@@ -229,12 +244,7 @@ char CL_String::BadIndex(long i) const {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-CL_String::CL_String() : text(NewBlock(12)) {
-    if (text == nullptr) {
-        text = noText;
-        return;
-    }
-    capacity = 12;
+CL_String::CL_String() : text(local), capacity(12) {
     text[0] = '\0';
 }
 
@@ -242,7 +252,7 @@ CL_String::CL_String(const char* s) : text(noText) {
     long n = TextLength(s);
     if (n > MaxCapacity - 13)
         return;
-    char* block = NewBlock(n + 13);
+    char* block = Block(n + 13);
     if (block == nullptr)
         return;
     if (n > 0)
@@ -251,7 +261,7 @@ CL_String::CL_String(const char* s) : text(noText) {
 }
 
 CL_String::CL_String(const CL_String& s) : CL_Object(), text(noText) {
-    char* block = NewBlock(s.length + 13);
+    char* block = Block(s.length + 13);
     if (block == nullptr)
         return;
     if (s.length > 0)
@@ -264,7 +274,7 @@ CL_String::CL_String(long value, short width, char pad) : text(noText) {
     long cap = width > 12 ? width + 1 : 13;
     if (cap < n + 1)
         cap = n + 1; // a 64-bit value can be longer than the field
-    char* block = NewBlock(cap);
+    char* block = Block(cap);
     if (block == nullptr)
         return;
     FormatInteger(block, value, width, pad);
@@ -273,7 +283,7 @@ CL_String::CL_String(long value, short width, char pad) : text(noText) {
 
 CL_String::CL_String(char c, short n) : text(noText) {
     long count = n > 0 ? n : 0;
-    char* block = NewBlock(count + 1);
+    char* block = Block(count + 1);
     if (block == nullptr)
         return;
     if (c == '\0')
@@ -290,7 +300,7 @@ CL_String::CL_String(const char* s, long n) : text(noText) {
         const void* nul = std::memchr(s, '\0', static_cast<size_t>(n));
         m = nul == nullptr ? n : static_cast<const char*>(nul) - s;
     }
-    char* block = NewBlock(m + 12);
+    char* block = Block(m + 12);
     if (block == nullptr)
         return;
     if (m > 0)
@@ -308,7 +318,7 @@ CL_String::CL_String(const CL_ByteArray& b) : text(noText) {
         const void* nul = std::memchr(data, 0, static_cast<size_t>(size));
         m = nul == nullptr ? size : static_cast<const unsigned char*>(nul) - data;
     }
-    char* block = NewBlock(m + 12);
+    char* block = Block(m + 12);
     if (block == nullptr)
         return;
     if (m > 0)
@@ -466,16 +476,10 @@ CL_String& CL_String::operator=(long value) {
     if (!ApproveChange())
         return *this;
     if (capacity < 12) {
-        char* block = NewBlock(12);
         FreeBlock(text);
-        length = 0;
-        if (block == nullptr) {
-            text = noText;
-            capacity = 0;
-            return *this;
-        }
-        text = block;
+        text = local;
         capacity = 12;
+        length = 0;
         text[0] = '\0';
     }
     char digits[24];
@@ -490,23 +494,17 @@ CL_String& CL_String::operator=(double value) {
     if (!ApproveChange())
         return *this;
     if (capacity < 12) {
-        char* block = NewBlock(12);
         FreeBlock(text);
-        length = 0;
-        if (block == nullptr) {
-            text = noText;
-            capacity = 0;
-            return *this;
-        }
-        text = block;
+        text = local;
         capacity = 12;
+        length = 0;
         text[0] = '\0';
     }
     std::string t = FormatDouble(value, capacity - 1);
     const long n = static_cast<long>(t.size());
     if (n + 1 > capacity) {
         // Grown to fit exactly, so that the next assignment keeps the same precision.
-        char* block = NewBlock(n + 1);
+        char* block = Block(n + 1);
         if (block == nullptr)
             return *this;
         std::memcpy(block, t.data(), static_cast<size_t>(n));
@@ -547,7 +545,7 @@ CL_String CL_String::operator+(const char* s) const {
     if (k > MaxCapacity - 13 - length)
         return r;
     long n = length + k;
-    char* block = NewBlock(n + 13);
+    char* block = r.Block(n + 13);
     if (block == nullptr)
         return r;
     std::memcpy(block, text, static_cast<size_t>(length));
@@ -562,7 +560,7 @@ CL_String CL_String::operator+(const CL_String& s) const {
     if (s.length > MaxCapacity - 13 - length)
         return r;
     long n = length + s.length;
-    char* block = NewBlock(n + 13);
+    char* block = r.Block(n + 13);
     if (block == nullptr)
         return r;
     std::memcpy(block, text, static_cast<size_t>(length));
@@ -590,7 +588,7 @@ CL_String& CL_String::operator+=(const char* s) {
         text[n] = '\0';
         length = n;
     } else {
-        char* block = NewBlock(n + 14);
+        char* block = Block(n + 14);
         if (block == nullptr)
             return *this;
         std::memcpy(block, text, static_cast<size_t>(length));
@@ -614,7 +612,7 @@ CL_String& CL_String::operator+=(const CL_String& s) {
         text[n] = '\0';
         length = n;
     } else {
-        char* block = NewBlock(n + 14);
+        char* block = Block(n + 14);
         if (block == nullptr)
             return *this;
         std::memcpy(block, text, static_cast<size_t>(length));
@@ -647,7 +645,7 @@ bool CL_String::Insert(const char* s, long pos) {
         } else {
             // A text taken from this string itself is read from the old block.
             const long cap = length + k < capacity ? capacity : capacity + k + 12;
-            char* block = NewBlock(cap);
+            char* block = Block(cap);
             if (block == nullptr)
                 return false;
             std::memcpy(block, text, static_cast<size_t>(at));
@@ -665,7 +663,7 @@ bool CL_String::PadTo(long width, char pad, bool atEnd) {
         return false;
     if (width <= length || width > MaxCapacity - 13)
         return false;
-    char* block = NewBlock(width + 13);
+    char* block = Block(width + 13);
     if (block == nullptr)
         return false;
     std::memset(block, pad, static_cast<size_t>(width));
@@ -763,7 +761,7 @@ long CL_String::Replace(const char* s1, const char* s2, long start, long n) {
     }
     if (cap < 1)
         cap = 1;
-    char* block = NewBlock(cap);
+    char* block = Block(cap);
     if (block == nullptr)
         return 0;
     std::memcpy(block, text, static_cast<size_t>(start));
@@ -1039,11 +1037,13 @@ bool CL_String::ReadFrom(CL_Stream& s) {
     // A count beyond the bytes the stream holds is refused before anything is allocated.
     if (m > s.Size() - s.Offset())
         return false;
-    char* block = NewBlock(m + 12L);
+    char* block = Block(m + 12L);
     if (block == nullptr)
         return false;
     if (s.Read(reinterpret_cast<unsigned char*>(block), m) != m) {
         FreeBlock(block);
+        if (text == local)
+            local[length] = '\0'; // the room held the empty text
         return false;
     }
     Adopt(block, m + 12L, m - 1L);
@@ -1133,7 +1133,7 @@ bool CL_StringSlice::WriteBack() {
         p.text[n] = '\0';
         p.length = n;
     } else {
-        char* block = NewBlock(n + 13);
+        char* block = p.Block(n + 13);
         if (block == nullptr)
             return false;
         std::memcpy(block, p.text, static_cast<size_t>(st));

@@ -100,7 +100,7 @@ public:
             return BadIndex(i);
         return text[i];
     }
-    /// Number of bytes in the text block.
+    /// Number of bytes in the text block (inline or on the heap: the number is the same).
     long Capacity() const { return capacity; }
 
     /// The decimal number after any leading blanks and an optional '-', up to the first
@@ -168,19 +168,29 @@ public:
     short CompareText(const CL_String& s) const;
 
 protected:
-    /// Takes a new block of cap bytes; null when out of memory or beyond the 32-bit size.
+    /// A text of at most this capacity lives inside the object (its inline room) instead of a
+    /// block of its own: most strings are short, and a shown list holds one string per row.
+    static constexpr long InlineCapacity = 32;
+
+    /// Takes a new heap block of cap bytes; null when out of memory or beyond the 32-bit size.
     static char* NewBlock(long cap);
-    static void FreeBlock(char* block);
+    /// Room for a new text of capacity cap, written while the old text may still be read: the
+    /// inline room when cap fits and the room holds no text, otherwise a heap block.
+    char* Block(long cap);
+    /// Frees a heap block; the inline room and the shared empty text are not blocks.
+    void FreeBlock(char* block);
     /// Makes the text a copy of n bytes at s, keeping the block when it is large enough and
     /// otherwise taking one of capacity n + 13; no change protocol. False when out of memory.
     bool SetText(const char* s, long n);
-    /// Puts block (capacity cap, n characters already in place) in place of the old one.
+    /// Puts block (capacity cap, n characters already in place) in place of the old one; a
+    /// text that fits the inline room moves there.
     void Adopt(char* block, long cap, long n);
     char BadIndex(long i) const;
 
     char* text;
     long capacity = 0;
     long length = 0;
+    char local[InlineCapacity];
 
     friend class CL_StringSlice;
 };
