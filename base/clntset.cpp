@@ -74,6 +74,7 @@ bool CL_ClientSet::Add(const CL_Binding& b) {
     bool walked = false;
     for (WalkFrame* w = walks; w != nullptr && !walked; w = w->outer)
         walked = w->set == this;
+    static_assert(sizeof(CL_Binding2<CL_ClientSet>) <= RoomSize, "an element binding fits");
     CL_Object* copy = nullptr;
     if (!walked && !RoomTaken())
         copy = b.CopyInto(room, RoomSize);

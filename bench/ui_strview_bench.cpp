@@ -8,7 +8,9 @@
 // std::vector<std::string>, which times the same changes as one-row updates (and the Sort as a
 // sort with a full rebuild of both lists) until its X server has drawn them. It runs as a child
 // process under $DISPLAY, or under an Xvfb this program starts (display :170 upwards). Both
-// programs are also started once more per size to report their peak resident memory.
+// programs are also started once more per size to report their peak resident memory, KOVA on
+// that X server (like the reference, its screen then lives in the server) and on the headless
+// display.
 //
 //   build/bench/bench/bench_ui_strview_bench [--benchmark_filter=...]
 //   build/bench/bench/bench_ui_strview_bench --rss N [x11]   the memory child alone
