@@ -10,3 +10,7 @@ CL_String CL_BindingText(const char* className, const void* object, std::uintptr
                   static_cast<unsigned long>(method));
     return CL_String(text);
 }
+
+CL_Binding* CL_Binding::CopyInto(void*, std::size_t) const {
+    return nullptr;
+}

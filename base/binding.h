@@ -4,6 +4,7 @@
 // Bindings pair a target object with one of its member functions, so that a sender can run the
 // method later without knowing the target's class. Client sets (base/clntset.h) hold copies.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -18,7 +19,18 @@ public:
     virtual bool Invoke(CL_Object& changed) const = 0; // 20
     /// Both the target and the method are set.
     virtual bool IsBound() const = 0; // 21
+    /// Constructs a copy in the size bytes at room (aligned for a pointer) and answers it; null
+    /// when the class does not fit there or makes its copies only with Clone. A client set
+    /// keeps one binding this way inside itself; it ends the copy with its destructor alone.
+    virtual CL_Binding* CopyInto(void* room, std::size_t size) const; // 22
 };
+
+/// CopyInto for a binding class B: a copy in room when B fits there, otherwise null.
+template <class B> CL_Binding* CL_CopyBindingInto(const B& b, void* room, std::size_t size) {
+    if (sizeof(B) > size || alignof(B) > alignof(void*))
+        return nullptr;
+    return ::new (room) B(b);
+}
 
 /// The diagnostic text of a binding: "Class '%s': obj %08x method %x".
 CL_String CL_BindingText(const char* className, const void* object, std::uintptr_t method);
@@ -54,6 +66,9 @@ public:
     const char* ClassName() const override { return "CL_Binding0"; }
     long ClassId() const override { return 2; }
     CL_Object* Clone() const override { return new (std::nothrow) CL_Binding0(*this); }
+    CL_Binding* CopyInto(void* room, std::size_t size) const override {
+        return CL_CopyBindingInto(*this, room, size);
+    }
     bool operator==(const CL_Object& o) const override {
         const auto* b = dynamic_cast<const CL_Binding0*>(&o);
         return b != nullptr && b->object == object;
@@ -105,6 +120,9 @@ public:
     const char* ClassName() const override { return "CL_Binding2"; }
     long ClassId() const override { return 4; }
     CL_Object* Clone() const override { return new (std::nothrow) CL_Binding2(*this); }
+    CL_Binding* CopyInto(void* room, std::size_t size) const override {
+        return CL_CopyBindingInto(*this, room, size);
+    }
     bool operator==(const CL_Object& o) const override {
         const auto* b = dynamic_cast<const CL_Binding2*>(&o);
         return b != nullptr && b->object == object && b->method == method;

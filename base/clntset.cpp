@@ -24,18 +24,35 @@ CL_ClientSet::~CL_ClientSet() {
     for (WalkFrame* w = walks; w != nullptr; w = w->outer)
         if (w->set == this)
             w->destroyed = true;
+    CL_Object** const held = Members();
     for (int32_t i = 0; i < size; ++i)
-        delete members[i];
-    if (members != inlineMembers)
-        delete[] members;
+        Discard(held[i]);
+    if (capacity != InlineSlots)
+        delete[] heapMembers;
 }
 
 long CL_ClientSet::Find(const CL_Binding& b) const {
     // The equality an object set applies: the same class, then the class's own comparison.
+    CL_Object* const* held = Members();
     for (int32_t i = 0; i < size; ++i)
-        if (members[i]->ClassId() == b.ClassId() && members[i]->Compare(b) == 0)
+        if (held[i]->ClassId() == b.ClassId() && held[i]->Compare(b) == 0)
             return i;
     return -1;
+}
+
+void CL_ClientSet::Discard(CL_Object* member) {
+    if (static_cast<void*>(member) == room)
+        member->~CL_Object();
+    else
+        delete member;
+}
+
+bool CL_ClientSet::RoomTaken() const {
+    CL_Object* const* held = Members();
+    for (int32_t i = 0; i < size; ++i)
+        if (static_cast<const void*>(held[i]) == room)
+            return true;
+    return false;
 }
 
 bool CL_ClientSet::Add(const CL_Binding& b) {
@@ -46,17 +63,28 @@ bool CL_ClientSet::Add(const CL_Binding& b) {
         auto** grown = new (std::nothrow) CL_Object*[static_cast<size_t>(more)];
         if (grown == nullptr)
             return false;
-        std::copy(members, members + size, grown);
-        if (members != inlineMembers)
-            delete[] members;
-        members = grown;
+        std::copy(Members(), Members() + size, grown);
+        if (capacity != InlineSlots)
+            delete[] heapMembers;
+        heapMembers = grown;
         capacity = more;
     }
-    CL_Object* copy = b.Clone();
+    // While this set is walked the room stays with the binding it had at the start: a new
+    // binding there would be taken for the old one and run in that walk.
+    bool walked = false;
+    for (WalkFrame* w = walks; w != nullptr && !walked; w = w->outer)
+        walked = w->set == this;
+    static_assert(sizeof(CL_Binding2<CL_ClientSet>) <= RoomSize, "an element binding fits");
+    CL_Object* copy = nullptr;
+    if (!walked && !RoomTaken())
+        copy = b.CopyInto(room, RoomSize);
+    if (copy == nullptr)
+        copy = b.Clone();
     if (copy == nullptr)
         return false;
-    std::copy_backward(members, members + size, members + size + 1);
-    members[0] = copy;
+    CL_Object** const held = Members();
+    std::copy_backward(held, held + size, held + size + 1);
+    held[0] = copy;
     ++size;
     ++changes;
     return true;
@@ -66,17 +94,23 @@ bool CL_ClientSet::Remove(const CL_Binding& b) {
     const long at = Find(b);
     if (at < 0)
         return false;
-    CL_Object* stored = members[at];
-    std::copy(members + at + 1, members + size, members + at);
-    members[--size] = nullptr;
+    CL_Object** const held = Members();
+    CL_Object* stored = held[at];
+    std::copy(held + at + 1, held + size, held + at);
+    held[--size] = nullptr;
     ++changes;
-    delete stored;
+    Discard(stored);
     NotifyClients();
     return true;
 }
 
 bool CL_ClientSet::Includes(const CL_Binding& b) const {
     return Find(b) >= 0;
+}
+
+CL_Binding* CL_ClientSet::Held(const CL_Binding& b) const {
+    const long at = Find(b);
+    return at < 0 ? nullptr : static_cast<CL_Binding*>(Members()[at]);
 }
 
 long CL_ClientSet::Size() const {
@@ -96,7 +130,7 @@ template <class F> bool CL_ClientSet::Walk(CL_Object&, F visit) {
     if (held == nullptr)
         return false;
     for (long i = 0; i < n; ++i)
-        held[i] = members[i];
+        held[i] = Members()[i];
     const unsigned long before = changes;
     WalkFrame frame{this, false, walks};
     walks = &frame;
@@ -108,7 +142,7 @@ template <class F> bool CL_ClientSet::Walk(CL_Object&, F visit) {
         if (changes != before) {
             bool present = false;
             for (int32_t j = 0; j < size && !present; ++j)
-                present = members[j] == entry;
+                present = Members()[j] == entry;
             if (!present)
                 continue;
         }

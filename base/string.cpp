@@ -25,10 +25,6 @@ constexpr long StringClassId = 6;
 // Sizes, positions and counts are signed 32-bit numbers.
 constexpr long MaxCapacity = INT32_MAX;
 
-// Stands in for the text block of a string that could not get one (capacity 0). Nothing ever
-// writes to it: every write needs length < capacity.
-char noText[1] = {0};
-
 bool IsUpper(char c) {
     return c >= 'A' && c <= 'Z';
 }
@@ -59,7 +55,7 @@ short CompareBytes(const char* a, long na, const char* b, long nb) {
 }
 
 // First position >= from at which the m bytes of pattern occur in the n bytes of text.
-long FindBytes(const char* text, long n, const char* pattern, long m, long from) {
+long FindBytes(const char* chars, long n, const char* pattern, long m, long from) {
     if (from < 0)
         from = 0;
     if (m == 0)
@@ -68,11 +64,11 @@ long FindBytes(const char* text, long n, const char* pattern, long m, long from)
     long last = n - m; // last position where a match fits
     long i = from;
     while (i <= last) {
-        const void* hit = std::memchr(text + i, first, static_cast<size_t>(last - i + 1));
+        const void* hit = std::memchr(chars + i, first, static_cast<size_t>(last - i + 1));
         if (hit == nullptr)
             return -1;
-        i = static_cast<const char*>(hit) - text;
-        if (std::memcmp(text + i + 1, pattern + 1, static_cast<size_t>(m - 1)) == 0)
+        i = static_cast<const char*>(hit) - chars;
+        if (std::memcmp(chars + i + 1, pattern + 1, static_cast<size_t>(m - 1)) == 0)
             return i;
         ++i;
     }
@@ -190,59 +186,68 @@ char* CL_String::NewBlock(long cap) {
     return new (std::nothrow) char[static_cast<size_t>(cap)];
 }
 
+char* CL_String::Block(long cap) {
+    // The room may be written at once only while it holds no text to read: an empty one.
+    if (cap > 0 && cap <= InlineCapacity && capacity <= InlineCapacity && length == 0)
+        return local;
+    return NewBlock(cap);
+}
+
 void CL_String::FreeBlock(char* block) {
-    if (block != noText)
-        delete[] block;
+    delete[] block;
 }
 
 void CL_String::Adopt(char* block, long cap, long n) {
-    FreeBlock(text);
-    text = block;
-    capacity = cap;
-    length = n;
-    text[n] = '\0';
+    char* const old = capacity > InlineCapacity ? heap : nullptr;
+    if (cap > InlineCapacity) {
+        heap = block;
+    } else if (block != local) {
+        // Made in a block while the room still held the old text, which is no longer read.
+        std::memcpy(local, block, static_cast<size_t>(n));
+        FreeBlock(block);
+    }
+    FreeBlock(old);
+    capacity = static_cast<int32_t>(cap);
+    length = static_cast<int32_t>(n);
+    Chars()[n] = '\0';
 }
 
 bool CL_String::SetText(const char* s, long n) {
     if (n + 1 <= capacity) {
         if (n > 0)
-            std::memmove(text, s, static_cast<size_t>(n));
-        text[n] = '\0';
+            std::memmove(Chars(), s, static_cast<size_t>(n));
+        Chars()[n] = '\0';
         length = n;
         return true;
     }
     if (n > MaxCapacity - 13)
         return false;
-    char* block = NewBlock(n + 13);
+    // Longer than the text's block, s cannot lie inside it, and a text that fits the room
+    // after the growth was in the room: the room may take it at once.
+    char* block = n + 13 <= InlineCapacity ? local : NewBlock(n + 13);
     if (block == nullptr)
         return false;
-    std::memcpy(block, s, static_cast<size_t>(n));
+    std::memmove(block, s, static_cast<size_t>(n));
     Adopt(block, n + 13, n);
     return true;
 }
 
 char CL_String::BadIndex(long i) const {
-    ReportFatal("CL_String::operator[]: invalid index %ld string size %ld", i, length);
+    ReportFatal("CL_String::operator[]: invalid index %ld string size %ld", i,
+                static_cast<long>(length));
     return '\0';
 }
 
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-CL_String::CL_String() : text(NewBlock(12)) {
-    if (text == nullptr) {
-        text = noText;
-        return;
-    }
-    capacity = 12;
-    text[0] = '\0';
-}
+CL_String::CL_String() : capacity(12) {}
 
-CL_String::CL_String(const char* s) : text(noText) {
+CL_String::CL_String(const char* s) {
     long n = TextLength(s);
     if (n > MaxCapacity - 13)
         return;
-    char* block = NewBlock(n + 13);
+    char* block = Block(n + 13);
     if (block == nullptr)
         return;
     if (n > 0)
@@ -250,30 +255,30 @@ CL_String::CL_String(const char* s) : text(noText) {
     Adopt(block, n + 13, n);
 }
 
-CL_String::CL_String(const CL_String& s) : CL_Object(), text(noText) {
-    char* block = NewBlock(s.length + 13);
+CL_String::CL_String(const CL_String& s) : CL_Object() {
+    char* block = Block(s.length + 13);
     if (block == nullptr)
         return;
     if (s.length > 0)
-        std::memcpy(block, s.text, static_cast<size_t>(s.length));
+        std::memcpy(block, s.Chars(), static_cast<size_t>(s.length));
     Adopt(block, s.length + 13, s.length);
 }
 
-CL_String::CL_String(long value, short width, char pad) : text(noText) {
+CL_String::CL_String(long value, short width, char pad) {
     const long n = FormatInteger(nullptr, value, width, pad);
     long cap = width > 12 ? width + 1 : 13;
     if (cap < n + 1)
         cap = n + 1; // a 64-bit value can be longer than the field
-    char* block = NewBlock(cap);
+    char* block = Block(cap);
     if (block == nullptr)
         return;
     FormatInteger(block, value, width, pad);
     Adopt(block, cap, n);
 }
 
-CL_String::CL_String(char c, short n) : text(noText) {
+CL_String::CL_String(char c, short n) {
     long count = n > 0 ? n : 0;
-    char* block = NewBlock(count + 1);
+    char* block = Block(count + 1);
     if (block == nullptr)
         return;
     if (c == '\0')
@@ -282,7 +287,7 @@ CL_String::CL_String(char c, short n) : text(noText) {
     Adopt(block, n > 0 ? n + 1 : 1, count);
 }
 
-CL_String::CL_String(const char* s, long n) : text(noText) {
+CL_String::CL_String(const char* s, long n) {
     long m = 0;
     if (s != nullptr && n > 0) {
         if (n > MaxCapacity - 12)
@@ -290,7 +295,7 @@ CL_String::CL_String(const char* s, long n) : text(noText) {
         const void* nul = std::memchr(s, '\0', static_cast<size_t>(n));
         m = nul == nullptr ? n : static_cast<const char*>(nul) - s;
     }
-    char* block = NewBlock(m + 12);
+    char* block = Block(m + 12);
     if (block == nullptr)
         return;
     if (m > 0)
@@ -298,7 +303,7 @@ CL_String::CL_String(const char* s, long n) : text(noText) {
     Adopt(block, m + 12, m);
 }
 
-CL_String::CL_String(const CL_ByteArray& b) : text(noText) {
+CL_String::CL_String(const CL_ByteArray& b) {
     const unsigned char* data = b.Data();
     long size = b.Size();
     long m = 0;
@@ -308,7 +313,7 @@ CL_String::CL_String(const CL_ByteArray& b) : text(noText) {
         const void* nul = std::memchr(data, 0, static_cast<size_t>(size));
         m = nul == nullptr ? size : static_cast<const unsigned char*>(nul) - data;
     }
-    char* block = NewBlock(m + 12);
+    char* block = Block(m + 12);
     if (block == nullptr)
         return;
     if (m > 0)
@@ -317,7 +322,8 @@ CL_String::CL_String(const CL_ByteArray& b) : text(noText) {
 }
 
 CL_String::~CL_String() {
-    FreeBlock(text);
+    if (capacity > InlineCapacity)
+        FreeBlock(heap);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,7 +342,7 @@ CL_Object* CL_String::Clone() const {
 }
 
 short CL_String::CompareText(const CL_String& s) const {
-    return CompareBytes(text, length, s.text, s.length);
+    return CompareBytes(Chars(), length, s.Chars(), s.length);
 }
 
 bool CL_String::operator<(const CL_Object& o) const {
@@ -397,36 +403,37 @@ bool CL_String::CompareWith(const CL_String& s, CL_CompareOp op) const {
         return CompareText(s) != 0;
     case CmpPrefix:
         return s.length <= length &&
-               (s.length == 0 || std::memcmp(text, s.text, static_cast<size_t>(s.length)) == 0);
+               (s.length == 0 ||
+                std::memcmp(Chars(), s.Chars(), static_cast<size_t>(s.length)) == 0);
     case CmpContains:
-        return s.length <= length && FindBytes(text, length, s.text, s.length, 0) >= 0;
+        return s.length <= length && FindBytes(Chars(), length, s.Chars(), s.length, 0) >= 0;
     }
     ReportWarning("CL_String::CompareWith: bad operator %d", static_cast<int>(op));
     return false;
 }
 
 bool CL_String::operator>=(const char* s) const {
-    return CompareBytes(text, length, s == nullptr ? "" : s, TextLength(s)) >= 0;
+    return CompareBytes(Chars(), length, s == nullptr ? "" : s, TextLength(s)) >= 0;
 }
 
 bool CL_String::operator==(const char* s) const {
-    return CompareBytes(text, length, s == nullptr ? "" : s, TextLength(s)) == 0;
+    return CompareBytes(Chars(), length, s == nullptr ? "" : s, TextLength(s)) == 0;
 }
 
 bool CL_String::operator!=(const char* s) const {
-    return CompareBytes(text, length, s == nullptr ? "" : s, TextLength(s)) != 0;
+    return CompareBytes(Chars(), length, s == nullptr ? "" : s, TextLength(s)) != 0;
 }
 
 bool CL_String::operator<(const char* s) const {
-    return CompareBytes(text, length, s == nullptr ? "" : s, TextLength(s)) < 0;
+    return CompareBytes(Chars(), length, s == nullptr ? "" : s, TextLength(s)) < 0;
 }
 
 bool CL_String::operator<=(const char* s) const {
-    return CompareBytes(text, length, s == nullptr ? "" : s, TextLength(s)) <= 0;
+    return CompareBytes(Chars(), length, s == nullptr ? "" : s, TextLength(s)) <= 0;
 }
 
 bool CL_String::operator>(const char* s) const {
-    return CompareBytes(text, length, s == nullptr ? "" : s, TextLength(s)) > 0;
+    return CompareBytes(Chars(), length, s == nullptr ? "" : s, TextLength(s)) > 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -441,7 +448,7 @@ CL_String& CL_String::operator=(const CL_Object& o) {
 }
 
 CL_String& CL_String::operator=(const char* s) {
-    if (s != nullptr && s == text)
+    if (s != nullptr && s == Chars())
         return *this;
     if (!ApproveChange())
         return *this;
@@ -456,7 +463,7 @@ CL_String& CL_String::operator=(const CL_String& s) {
         return *this;
     if (!ApproveChange())
         return *this;
-    if (!SetText(s.text, s.length))
+    if (!SetText(s.Chars(), s.length))
         return *this;
     NotifyClients();
     return *this;
@@ -466,17 +473,9 @@ CL_String& CL_String::operator=(long value) {
     if (!ApproveChange())
         return *this;
     if (capacity < 12) {
-        char* block = NewBlock(12);
-        FreeBlock(text);
+        capacity = 12; // a short text is always in the room
         length = 0;
-        if (block == nullptr) {
-            text = noText;
-            capacity = 0;
-            return *this;
-        }
-        text = block;
-        capacity = 12;
-        text[0] = '\0';
+        local[0] = '\0';
     }
     char digits[24];
     const long n = FormatInteger(digits, value, 1, ' ');
@@ -490,23 +489,15 @@ CL_String& CL_String::operator=(double value) {
     if (!ApproveChange())
         return *this;
     if (capacity < 12) {
-        char* block = NewBlock(12);
-        FreeBlock(text);
+        capacity = 12; // a short text is always in the room
         length = 0;
-        if (block == nullptr) {
-            text = noText;
-            capacity = 0;
-            return *this;
-        }
-        text = block;
-        capacity = 12;
-        text[0] = '\0';
+        local[0] = '\0';
     }
     std::string t = FormatDouble(value, capacity - 1);
     const long n = static_cast<long>(t.size());
     if (n + 1 > capacity) {
         // Grown to fit exactly, so that the next assignment keeps the same precision.
-        char* block = NewBlock(n + 1);
+        char* block = Block(n + 1);
         if (block == nullptr)
             return *this;
         std::memcpy(block, t.data(), static_cast<size_t>(n));
@@ -547,10 +538,10 @@ CL_String CL_String::operator+(const char* s) const {
     if (k > MaxCapacity - 13 - length)
         return r;
     long n = length + k;
-    char* block = NewBlock(n + 13);
+    char* block = r.Block(n + 13);
     if (block == nullptr)
         return r;
-    std::memcpy(block, text, static_cast<size_t>(length));
+    std::memcpy(block, Chars(), static_cast<size_t>(length));
     if (k > 0)
         std::memcpy(block + length, s, static_cast<size_t>(k));
     r.Adopt(block, n + 13, n);
@@ -562,11 +553,11 @@ CL_String CL_String::operator+(const CL_String& s) const {
     if (s.length > MaxCapacity - 13 - length)
         return r;
     long n = length + s.length;
-    char* block = NewBlock(n + 13);
+    char* block = r.Block(n + 13);
     if (block == nullptr)
         return r;
-    std::memcpy(block, text, static_cast<size_t>(length));
-    std::memcpy(block + length, s.text, static_cast<size_t>(s.length));
+    std::memcpy(block, Chars(), static_cast<size_t>(length));
+    std::memcpy(block + length, s.Chars(), static_cast<size_t>(s.length));
     r.Adopt(block, n + 13, n);
     return r;
 }
@@ -586,14 +577,14 @@ CL_String& CL_String::operator+=(const char* s) {
     long n = length + k;
     if (n + 1 <= capacity) {
         // s may lie inside this text, but never in the part being written.
-        std::memmove(text + length, s, static_cast<size_t>(k));
-        text[n] = '\0';
+        std::memmove(Chars() + length, s, static_cast<size_t>(k));
+        Chars()[n] = '\0';
         length = n;
     } else {
-        char* block = NewBlock(n + 14);
+        char* block = Block(n + 14);
         if (block == nullptr)
             return *this;
-        std::memcpy(block, text, static_cast<size_t>(length));
+        std::memcpy(block, Chars(), static_cast<size_t>(length));
         std::memcpy(block + length, s, static_cast<size_t>(k));
         Adopt(block, n + 14, n);
     }
@@ -610,15 +601,15 @@ CL_String& CL_String::operator+=(const CL_String& s) {
     long n = length + k;
     if (n + 1 <= capacity) {
         if (k > 0)
-            std::memmove(text + length, s.text, static_cast<size_t>(k));
-        text[n] = '\0';
+            std::memmove(Chars() + length, s.Chars(), static_cast<size_t>(k));
+        Chars()[n] = '\0';
         length = n;
     } else {
-        char* block = NewBlock(n + 14);
+        char* block = Block(n + 14);
         if (block == nullptr)
             return *this;
-        std::memcpy(block, text, static_cast<size_t>(length));
-        std::memcpy(block + length, s.text, static_cast<size_t>(k));
+        std::memcpy(block, Chars(), static_cast<size_t>(length));
+        std::memcpy(block + length, s.Chars(), static_cast<size_t>(k));
         Adopt(block, n + 14, n);
     }
     NotifyClients();
@@ -640,19 +631,19 @@ bool CL_String::Insert(const char* s, long pos) {
         if (k > MaxCapacity - 12 - capacity)
             return false;
         const long at = pos + 1;
-        if (length + k < capacity && !PointsInto(s, text, capacity)) {
-            std::memmove(text + at + k, text + at, static_cast<size_t>(length - at + 1));
-            std::memcpy(text + at, s, static_cast<size_t>(k));
+        if (length + k < capacity && !PointsInto(s, Chars(), capacity)) {
+            std::memmove(Chars() + at + k, Chars() + at, static_cast<size_t>(length - at + 1));
+            std::memcpy(Chars() + at, s, static_cast<size_t>(k));
             length += k;
         } else {
             // A text taken from this string itself is read from the old block.
             const long cap = length + k < capacity ? capacity : capacity + k + 12;
-            char* block = NewBlock(cap);
+            char* block = Block(cap);
             if (block == nullptr)
                 return false;
-            std::memcpy(block, text, static_cast<size_t>(at));
+            std::memcpy(block, Chars(), static_cast<size_t>(at));
             std::memcpy(block + at, s, static_cast<size_t>(k));
-            std::memcpy(block + at + k, text + at, static_cast<size_t>(length - at));
+            std::memcpy(block + at + k, Chars() + at, static_cast<size_t>(length - at));
             Adopt(block, cap, length + k);
         }
     }
@@ -665,11 +656,11 @@ bool CL_String::PadTo(long width, char pad, bool atEnd) {
         return false;
     if (width <= length || width > MaxCapacity - 13)
         return false;
-    char* block = NewBlock(width + 13);
+    char* block = Block(width + 13);
     if (block == nullptr)
         return false;
     std::memset(block, pad, static_cast<size_t>(width));
-    std::memcpy(atEnd ? block : block + (width - length), text, static_cast<size_t>(length));
+    std::memcpy(atEnd ? block : block + (width - length), Chars(), static_cast<size_t>(length));
     Adopt(block, width + 13, width);
     NotifyClients();
     return true;
@@ -681,12 +672,12 @@ bool CL_String::PadTo(long width, char pad, bool atEnd) {
 namespace {
 
 // Maps every character in place; the number of characters that changed.
-long MapCharacters(char* text, long length, char (*map)(char)) {
+long MapCharacters(char* chars, long length, char (*map)(char)) {
     long changed = 0;
     for (long i = 0; i < length; ++i) {
-        char c = map(text[i]);
-        changed += c != text[i];
-        text[i] = c;
+        char c = map(chars[i]);
+        changed += c != chars[i];
+        chars[i] = c;
     }
     return changed;
 }
@@ -696,7 +687,7 @@ long MapCharacters(char* text, long length, char (*map)(char)) {
 long CL_String::ToUpper() {
     if (!ApproveChange())
         return 0;
-    long changed = MapCharacters(text, length, UpperOf);
+    long changed = MapCharacters(Chars(), length, UpperOf);
     NotifyClients();
     return changed;
 }
@@ -704,7 +695,7 @@ long CL_String::ToUpper() {
 long CL_String::ToLower() {
     if (!ApproveChange())
         return 0;
-    long changed = MapCharacters(text, length, LowerOf);
+    long changed = MapCharacters(Chars(), length, LowerOf);
     NotifyClients();
     return changed;
 }
@@ -712,11 +703,11 @@ long CL_String::ToLower() {
 bool CL_String::Capitalize() {
     if (!ApproveChange())
         return false;
-    if (length == 0 || !IsLetter(text[0]))
+    if (length == 0 || !IsLetter(Chars()[0]))
         return false;
-    text[0] = UpperOf(text[0]);
-    for (long i = 1; i < length && IsLetter(text[i]); ++i)
-        text[i] = LowerOf(text[i]);
+    Chars()[0] = UpperOf(Chars()[0]);
+    for (long i = 1; i < length && IsLetter(Chars()[i]); ++i)
+        Chars()[i] = LowerOf(Chars()[i]);
     NotifyClients();
     return true;
 }
@@ -763,18 +754,18 @@ long CL_String::Replace(const char* s1, const char* s2, long start, long n) {
     }
     if (cap < 1)
         cap = 1;
-    char* block = NewBlock(cap);
+    char* block = Block(cap);
     if (block == nullptr)
         return 0;
-    std::memcpy(block, text, static_cast<size_t>(start));
+    std::memcpy(block, Chars(), static_cast<size_t>(start));
     long out = start;
     long pos = start;
     long count = 0;
     while (count < n && pos < length) {
-        long f = FindBytes(text, length, s1, a, pos);
+        long f = FindBytes(Chars(), length, s1, a, pos);
         if (f < 0)
             break;
-        std::memcpy(block + out, text + pos, static_cast<size_t>(f - pos));
+        std::memcpy(block + out, Chars() + pos, static_cast<size_t>(f - pos));
         out += f - pos;
         if (b > 0)
             std::memcpy(block + out, s2, static_cast<size_t>(b));
@@ -782,7 +773,7 @@ long CL_String::Replace(const char* s1, const char* s2, long start, long n) {
         pos = f + a;
         ++count;
     }
-    std::memcpy(block + out, text + pos, static_cast<size_t>(length - pos));
+    std::memcpy(block + out, Chars() + pos, static_cast<size_t>(length - pos));
     out += length - pos;
     Adopt(block, cap, out);
     NotifyClients();
@@ -801,13 +792,13 @@ long CL_String::FindChar(char c, long start) const {
         start = 0;
     if (start >= length)
         return -1;
-    const void* hit = std::memchr(text + start, c, static_cast<size_t>(length - start));
-    return hit == nullptr ? -1 : static_cast<const char*>(hit) - text;
+    const void* hit = std::memchr(Chars() + start, c, static_cast<size_t>(length - start));
+    return hit == nullptr ? -1 : static_cast<const char*>(hit) - Chars();
 }
 
 long CL_String::FindOtherChar(char c, long start) const {
     for (long i = start < 0 ? 0 : start; i < length; ++i)
-        if (text[i] != c)
+        if (Chars()[i] != c)
             return i;
     return -1;
 }
@@ -816,7 +807,7 @@ long CL_String::FindAnyOf(const char* set, long start) const {
     if (set == nullptr)
         return 0;
     for (long i = start < 0 ? 0 : start; i < length; ++i)
-        if (InSet(set, text[i]))
+        if (InSet(set, Chars()[i]))
             return i;
     return -1;
 }
@@ -825,7 +816,7 @@ long CL_String::FindNoneOf(const char* set, long start) const {
     if (set == nullptr)
         return 0;
     for (long i = start < 0 ? 0 : start; i < length; ++i)
-        if (!InSet(set, text[i]))
+        if (!InSet(set, Chars()[i]))
             return i;
     return -1;
 }
@@ -842,7 +833,7 @@ long CL_String::Find(const char* s, long start, long n) const {
         return start;
     long pos = start - 1;
     for (long k = 0; k < n; ++k) {
-        pos = FindBytes(text, length, s, m, pos + 1);
+        pos = FindBytes(Chars(), length, s, m, pos + 1);
         if (pos < 0)
             return -1;
     }
@@ -853,7 +844,7 @@ bool CL_String::IsPrefixOf(const char* s) const {
     if (s == nullptr)
         return false;
     for (long i = 0; i < length; ++i)
-        if (s[i] == '\0' || s[i] != text[i])
+        if (s[i] == '\0' || s[i] != Chars()[i])
             return false;
     return true;
 }
@@ -862,7 +853,7 @@ CL_String CL_String::Before(const char* s) const {
     long f = Find(s, 0, 1);
     if (f < 0)
         return *this;
-    return CL_String(text, f);
+    return CL_String(Chars(), f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -870,27 +861,27 @@ CL_String CL_String::Before(const char* s) const {
 
 long CL_String::AsLong() const {
     long i = 0;
-    while (i < length && text[i] == ' ')
+    while (i < length && Chars()[i] == ' ')
         ++i;
     if (i >= length)
         return 0;
     bool negative = false;
-    if (text[i] == '-') {
+    if (Chars()[i] == '-') {
         negative = true;
         ++i;
     }
     // 32-bit arithmetic that wraps on overflow.
     std::uint32_t v = 0;
-    for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i)
-        v = v * 10u + static_cast<std::uint32_t>(text[i] - '0');
+    for (; i < length && Chars()[i] >= '0' && Chars()[i] <= '9'; ++i)
+        v = v * 10u + static_cast<std::uint32_t>(Chars()[i] - '0');
     if (negative)
         v = 0u - v;
     return static_cast<std::int32_t>(v);
 }
 
 double CL_String::AsDouble() const {
-    const char* p = text;
-    const char* const end = text + length;
+    const char* p = Chars();
+    const char* const end = Chars() + length;
     while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
         ++p;
     bool negative = false;
@@ -950,10 +941,10 @@ CL_StringSequence CL_String::Split(char separator) const {
     for (;;) {
         long f = FindChar(separator, pos);
         if (f < 0) {
-            fields.Add(CL_String(text + pos, length - pos));
+            fields.Add(CL_String(Chars() + pos, length - pos));
             break;
         }
-        fields.Add(CL_String(text + pos, f - pos));
+        fields.Add(CL_String(Chars() + pos, f - pos));
         pos = f + 1;
     }
     return fields;
@@ -1024,10 +1015,10 @@ bool CL_String::WriteTo(CL_Stream& s) const {
     CL_Stream::PutInt32(head, StringClassId);
     CL_Stream::PutInt32(head + 4, static_cast<std::int32_t>(n));
     if (n <= static_cast<long>(sizeof head) - 8) {
-        std::memcpy(head + 8, text, static_cast<size_t>(n));
+        std::memcpy(head + 8, Chars(), static_cast<size_t>(n));
         return s.Write(head, 8 + n);
     }
-    return s.Write(head, 8) && s.Write(reinterpret_cast<const unsigned char*>(text), n);
+    return s.Write(head, 8) && s.Write(reinterpret_cast<const unsigned char*>(Chars()), n);
 }
 
 bool CL_String::ReadFrom(CL_Stream& s) {
@@ -1039,11 +1030,14 @@ bool CL_String::ReadFrom(CL_Stream& s) {
     // A count beyond the bytes the stream holds is refused before anything is allocated.
     if (m > s.Size() - s.Offset())
         return false;
-    char* block = NewBlock(m + 12L);
+    char* block = Block(m + 12L);
     if (block == nullptr)
         return false;
     if (s.Read(reinterpret_cast<unsigned char*>(block), m) != m) {
-        FreeBlock(block);
+        if (block == local)
+            local[0] = '\0'; // the room held the empty text
+        else
+            FreeBlock(block);
         return false;
     }
     Adopt(block, m + 12L, m - 1L);
@@ -1069,7 +1063,7 @@ CL_StringSlice CL_String::Slice(long start, long n) {
 }
 
 CL_StringSlice::CL_StringSlice(CL_String& p, long st, long n) : parent(&p), start(st), span(n) {
-    SetText(p.text + st, n);
+    SetText(p.Chars() + st, n);
     Register();
 }
 
@@ -1127,18 +1121,19 @@ bool CL_StringSlice::WriteBack() {
         return false;
     const long n = p.length + t - old;
     if (n < p.capacity) {
-        std::memmove(p.text + st + t, p.text + st + old, static_cast<size_t>(p.length - st - old));
+        std::memmove(p.Chars() + st + t, p.Chars() + st + old,
+                     static_cast<size_t>(p.length - st - old));
         if (t > 0)
-            std::memcpy(p.text + st, text, static_cast<size_t>(t));
-        p.text[n] = '\0';
+            std::memcpy(p.Chars() + st, Chars(), static_cast<size_t>(t));
+        p.Chars()[n] = '\0';
         p.length = n;
     } else {
-        char* block = NewBlock(n + 13);
+        char* block = p.Block(n + 13);
         if (block == nullptr)
             return false;
-        std::memcpy(block, p.text, static_cast<size_t>(st));
-        std::memcpy(block + st, text, static_cast<size_t>(t));
-        std::memcpy(block + st + t, p.text + st + old, static_cast<size_t>(p.length - st - old));
+        std::memcpy(block, p.Chars(), static_cast<size_t>(st));
+        std::memcpy(block + st, Chars(), static_cast<size_t>(t));
+        std::memcpy(block + st + t, p.Chars() + st + old, static_cast<size_t>(p.length - st - old));
         p.Adopt(block, n + 13, n);
     }
     start = st;

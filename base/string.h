@@ -6,6 +6,7 @@
 // (ApproveChange before, NotifyClients after). Characters are bytes: comparison is bytewise on
 // unsigned values, case conversion and letter tests know only the ASCII letters.
 
+#include <cstdint>
 #include <iosfwd>
 
 #include "base/object.h"
@@ -92,15 +93,15 @@ public:
     /// The number of characters.
     long Length() const { return length; }
     /// The NUL-terminated characters; valid until the next change.
-    const char* Text() const { return text; }
+    const char* Text() const { return capacity <= InlineCapacity ? local : heap; }
     /// The character at i. A bad index is reported as fatal; if the program continues the
     /// result is NUL.
     char operator[](long i) const {
         if (i < 0 || i >= length)
             return BadIndex(i);
-        return text[i];
+        return Text()[i];
     }
-    /// Number of bytes in the text block.
+    /// Number of bytes in the text block (inline or on the heap: the number is the same).
     long Capacity() const { return capacity; }
 
     /// The decimal number after any leading blanks and an optional '-', up to the first
@@ -168,19 +169,36 @@ public:
     short CompareText(const CL_String& s) const;
 
 protected:
-    /// Takes a new block of cap bytes; null when out of memory or beyond the 32-bit size.
+    /// A text of at most this capacity lives inside the object (its room) instead of a block
+    /// of its own: most strings are short, and a shown list holds one string per row. The
+    /// capacity alone tells where the text is.
+    static constexpr long InlineCapacity = 32;
+
+    /// Takes a new heap block of cap bytes; null when out of memory or beyond the 32-bit size.
     static char* NewBlock(long cap);
+    /// Room for a new text of capacity cap, written while the old text may still be read: the
+    /// string's own room when cap fits and the room holds no text, otherwise a heap block.
+    char* Block(long cap);
     static void FreeBlock(char* block);
+    /// The characters, where the capacity says they are.
+    char* Chars() { return capacity <= InlineCapacity ? local : heap; }
+    const char* Chars() const { return Text(); }
     /// Makes the text a copy of n bytes at s, keeping the block when it is large enough and
     /// otherwise taking one of capacity n + 13; no change protocol. False when out of memory.
     bool SetText(const char* s, long n);
-    /// Puts block (capacity cap, n characters already in place) in place of the old one.
+    /// Puts block (capacity cap, n characters already in place) in place of the old one; a
+    /// text that fits the inline room moves there.
     void Adopt(char* block, long cap, long n);
     char BadIndex(long i) const;
 
-    char* text;
-    long capacity = 0;
-    long length = 0;
+    // Sizes are 32-bit numbers. A string that could not get a block has capacity 0 and the
+    // empty text in its room.
+    int32_t capacity = 0;
+    int32_t length = 0;
+    union {
+        char* heap;                      // the text block, when capacity > InlineCapacity
+        char local[InlineCapacity] = {}; // the text itself, when capacity <= InlineCapacity
+    };
 
     friend class CL_StringSlice;
 };

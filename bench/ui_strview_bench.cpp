@@ -8,9 +8,12 @@
 // std::vector<std::string>, which times the same changes as one-row updates (and the Sort as a
 // sort with a full rebuild of both lists) until its X server has drawn them. It runs as a child
 // process under $DISPLAY, or under an Xvfb this program starts (display :170 upwards). Both
-// programs are also started once more per size to report their peak resident memory.
+// programs are also started once more per size to report their peak resident memory, KOVA on
+// that X server (like the reference, its screen then lives in the server) and on the headless
+// display.
 //
 //   build/bench/bench/bench_ui_strview_bench [--benchmark_filter=...]
+//   build/bench/bench/bench_ui_strview_bench --rss N [x11]   the memory child alone
 
 #include "base/memory.h"
 #include "bench/peak_rss.h"
@@ -26,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -59,6 +63,35 @@ std::vector<std::string> Texts(long n) {
     return texts;
 }
 
+// With KOVA_BENCH_RSS_STEPS set, the memory child prints the allocator's and the process's
+// figures at each step of building the scene (on the standard error stream), so that the part
+// of the peak that is transient shows.
+bool gSteps = false;
+
+long RssKb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    long kb = -1;
+    char line[256];
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0)
+            kb = std::atol(line + 6);
+    if (f)
+        std::fclose(f);
+    return kb;
+}
+
+void Step(const char* what) {
+    if (!gSteps)
+        return;
+    const struct mallinfo2 m = mallinfo2();
+    std::fprintf(stderr,
+                 "%-14s in use %7.1f MB peak %7.1f MB | malloc arena %7.1f MB used %7.1f MB "
+                 "free %7.1f MB mmap %6.1f MB | rss %7.1f MB peak %7.1f MB\n",
+                 what, CurrentMemoryUsage() / 1048576.0, MaxMemoryUsed() / 1048576.0,
+                 m.arena / 1048576.0, m.uordblks / 1048576.0, m.fordblks / 1048576.0,
+                 m.hblkhd / 1048576.0, RssKb() / 1024.0, PeakKb() / 1024.0);
+}
+
 // The shared-model window with n strings, shown and painted. The texts are kept for the undo
 // steps, except when only the memory is measured (the strings then exist only in the model).
 struct Scene {
@@ -67,12 +100,18 @@ struct Scene {
     std::vector<std::string> texts;
     CL_String removed; // what a remove step put aside for its undo
 
-    explicit Scene(long n, bool keepTexts = true) {
-        PlxOpenHeadless(1024, 768);
+    // On the headless display unless onX11: then on the X server of $DISPLAY, where the screen
+    // (the desktop's pixels) lives outside this process, as it does for the reference program.
+    explicit Scene(long n, bool keepTexts = true, bool onX11 = false) {
+        if (onX11)
+            ::setenv("KOVA_DISPLAY", "x11", 1);
+        else
+            PlxOpenHeadless(1024, 768);
         app = new UI_Application;
         static char name[] = "ui_strview_bench";
         static char* argv[] = {name, nullptr};
         app->Init(1, argv);
+        Step("display open");
         if (keepTexts) {
             texts = Texts(n);
             std::vector<const char*> list;
@@ -88,11 +127,14 @@ struct Scene {
                 model->Add(buffer);
             }
         }
+        Step("model built");
         auto* main = new UI_CompositeVObject(nullptr, UI_Rectangle(100, 100, 480, 400), -1);
         new UI_ExOrStringView(main, model, UI_Rectangle(40, 80, 130, 160), 200);
         new UI_OrStringView(main, model, UI_Rectangle(200, 80, 130, 160), 201);
         app->SetMainWindow(main);
+        Step("views made");
         Pump();
+        Step("views shown");
     }
     ~Scene() {
         delete app;
@@ -326,10 +368,17 @@ void BM_Fltk_SortRebuild(benchmark::State& state) {
 // ---------------------------------------------------------------------------------------------
 // Peak memory.
 
-// The child side: the scene with n strings, one Append, and the peak resident size.
+// The child side: the scene with n strings, one Append, and the peak resident size; on the
+// X server of $DISPLAY when onX11, otherwise on the headless display.
 // On the standard error stream: the bytes the library's allocator hands out per string (without
-// its block records) for the model alone and for the shown views.
-int RssChild(long n) {
+// its block records) for the model alone and for the shown views. The texts the model alone is
+// made from are gone before the scene is built: the reference program holds its strings only in
+// its model and its lists too.
+int RssChild(long n, bool onX11) {
+    gSteps = std::getenv("KOVA_BENCH_RSS_STEPS") != nullptr;
+    Step("start");
+    const long start = CurrentMemoryUsage();
+    long model = 0;
     {
         const std::vector<std::string> texts = Texts(n);
         std::vector<const char*> list;
@@ -338,14 +387,24 @@ int RssChild(long n) {
         list.push_back(nullptr);
         const long before = CurrentMemoryUsage();
         auto* alone = new UI_StringViewModel(list.data(), -1);
-        const long model = CurrentMemoryUsage() - before;
+        model = CurrentMemoryUsage() - before;
+        Step("alone model");
         delete alone;
-        Scene s(n, false);
+    }
+    Step("alone deleted");
+    {
+        Scene s(n, false, onX11);
         s.model->Add("Madrid");
         s.Pump();
+        // The server's expose events come back a little later: let their paints run too.
+        for (int i = 0; onX11 && i < 10; i++) {
+            ::usleep(20000);
+            s.Pump();
+        }
+        Step("appended");
         std::fprintf(stderr, "%ld strings: model %.1f bytes/string, all in use %.1f bytes/string\n",
                      n, static_cast<double>(model) / n,
-                     static_cast<double>(CurrentMemoryUsage() - before) / n);
+                     static_cast<double>(CurrentMemoryUsage() - start) / n);
         std::printf("rss %ld %ld\n", n, PeakKb());
     }
     return 0;
@@ -359,16 +418,22 @@ long ChildPeakKb(const std::vector<std::string>& argv, bool x) {
     return word == "rss" ? kb : -1;
 }
 
+// KOVA on the reference program's X server (its ratio is the one that compares like with like:
+// both screens live in the server) and on the headless display, whose screen lives in the
+// process (a 1024x768 desktop: its pixels and its surface, 6 MB).
 void ReportPeakMemory() {
     std::printf("\npeak resident memory (VmHWM), the window shown with n strings\n");
+    const bool x = !ServerName().empty();
+    auto ratio = [](long a, long b) { return a > 0 && b > 0 ? static_cast<double>(a) / b : 0.0; };
     for (long n : {100000L, 1000000L}) {
-        const long kova = ChildPeakKb({gSelf, "--rss", std::to_string(n)}, false);
-        const long fltk = HaveFltk() && !ServerName().empty()
-                              ? ChildPeakKb({FltkProgram(), "--rss", std::to_string(n)}, true)
-                              : -1;
-        std::printf("%8ld strings: KOVA %8.1f MB   FLTK %8.1f MB   ratio %6.2fx\n", n,
-                    kova / 1024.0, fltk / 1024.0,
-                    kova > 0 && fltk > 0 ? static_cast<double>(kova) / fltk : 0.0);
+        const std::string size = std::to_string(n);
+        const long onX11 = x ? ChildPeakKb({gSelf, "--rss", size, "x11"}, true) : -1;
+        const long headless = ChildPeakKb({gSelf, "--rss", size}, false);
+        const long fltk = HaveFltk() && x ? ChildPeakKb({FltkProgram(), "--rss", size}, true) : -1;
+        std::printf("%8ld strings: KOVA %8.1f MB   FLTK %8.1f MB   ratio %6.2fx   "
+                    "(KOVA headless %8.1f MB, ratio %6.2fx)\n",
+                    n, onX11 / 1024.0, fltk / 1024.0, ratio(onX11, fltk), headless / 1024.0,
+                    ratio(headless, fltk));
     }
 }
 
@@ -387,8 +452,8 @@ void ReportFlatness() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--rss") == 0)
-        return RssChild(std::atol(argv[2]));
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--rss") == 0)
+        return RssChild(std::atol(argv[2]), argc == 4 && std::strcmp(argv[3], "x11") == 0);
     char self[4096];
     const ssize_t got = ::readlink("/proc/self/exe", self, sizeof self - 1);
     gSelf = got > 0 ? std::string(self, static_cast<size_t>(got)) : std::string(argv[0]);

@@ -205,4 +205,62 @@ TEST_F(ClientSetTest, ManyBindingsAllRunInOrder) {
     EXPECT_EQ(log.back(), "0");
 }
 
+// One binding copy lives inside the set; the others, and every copy of a class that makes its
+// copies only with Clone, take blocks. Whichever way a copy was made, removing or destroying it
+// frees exactly what it took, and the room is used again once it is free.
+TEST_F(ClientSetTest, OneCopyLivesInsideTheSetAndTheRoomIsUsedAgain) {
+    log.reserve(16);
+    const long used = CurrentMemoryUsage();
+    {
+        CL_ClientSet local;
+        ASSERT_TRUE(local.Add(CL_Binding2<Client>(&a, &Client::WithValue, 1)));
+        EXPECT_EQ(CurrentMemoryUsage(), used);
+        ASSERT_TRUE(local.Add(CL_Binding2<Client>(&b, &Client::WithValue, 2)));
+        const long withOneBlock = CurrentMemoryUsage();
+        EXPECT_GT(withOneBlock, used);
+        ASSERT_TRUE(local.Remove(CL_Binding2<Client>(&a, &Client::WithValue)));
+        EXPECT_EQ(CurrentMemoryUsage(), withOneBlock);
+        ASSERT_TRUE(local.Add(CL_Binding0<Client>(&c, &Client::Run)));
+        EXPECT_EQ(CurrentMemoryUsage(), withOneBlock);
+        local.InvokeAll(subject);
+        EXPECT_EQ(log, (std::vector<std::string>{"c", "b:2:CL_Object"}));
+        ASSERT_TRUE(local.Remove(CL_Binding2<Client>(&b, &Client::WithValue)));
+        EXPECT_EQ(CurrentMemoryUsage(), used);
+        ASSERT_TRUE(local.Add(CL_Binding2<Client>(&b, &Client::WithValue, 3)));
+    }
+    EXPECT_EQ(CurrentMemoryUsage(), used);
+}
+
+// The room freed during a walk is not filled again in that walk: a binding made there would
+// stand where the walk still expects the removed one, and run before the next walk.
+TEST_F(ClientSetTest, ABindingAddedInPlaceOfARemovedOneWaitsForTheNextWalk) {
+    set.Add(CL_Binding0<Client>(&a, &Client::Run)); // inside the set
+    set.Add(CL_Binding0<Client>(&b, &Client::Run));
+    b.dropFrom = &set;
+    b.dropTarget = &a;
+    b.addTo = &set;
+    b.addTarget = &c;
+    set.InvokeAll(subject);
+    EXPECT_EQ(log, (std::vector<std::string>{"b"}));
+    log.clear();
+    b.dropFrom = nullptr;
+    b.addTo = nullptr;
+    set.InvokeAll(subject);
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "b"}));
+}
+
+TEST_F(ClientSetTest, HeldAnswersTheStoredCopyEqualToABinding) {
+    EXPECT_EQ(set.Held(CL_Binding2<Client>(&a, &Client::WithValue)), nullptr);
+    set.Add(CL_Binding2<Client>(&a, &Client::WithValue, 5));
+    set.Add(CL_Binding2<Client>(&b, &Client::WithValue, 6));
+    for (auto [target, value] : {std::pair<Client*, long>{&a, 5}, {&b, 6}}) {
+        auto* held = dynamic_cast<CL_Binding2<Client>*>(
+            set.Held(CL_Binding2<Client>(target, &Client::WithValue, 0)));
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->Object(), target);
+        EXPECT_EQ(held->Value(), value);
+    }
+    EXPECT_EQ(set.Held(CL_Binding0<Client>(&a, &Client::Run)), nullptr);
+}
+
 } // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -858,4 +861,146 @@ TEST_F(StringTest, FromByteArray) {
     EXPECT_EQ(Str(s), "a");
     EXPECT_EQ(s.Capacity(), 13);
     EXPECT_EQ(Str(CL_String(CL_ByteArray())), "");
+}
+
+// A short text lives inside the string object and a longer one in a block of its own. Every
+// operation must give the same text whatever form it starts from and ends in: each case runs
+// twice (the second time from the form the first left) on texts on both sides of the boundary,
+// starting from a fresh string, from a large block that holds a short text, from a copy and
+// from a string grown by appending; a copy of the result must read the same.
+TEST_F(StringTest, OperationsAcrossTheInlineAndHeapForms) {
+    struct Case {
+        const char* name;
+        std::function<void(CL_String&, std::string&)> apply;
+    };
+    auto replaceAll = [](std::string& m, const std::string& from, const std::string& to) {
+        for (size_t at = m.find(from); at != std::string::npos; at = m.find(from, at + to.size()))
+            m.replace(at, from.size(), to);
+    };
+    auto readBack = [](CL_String& s, std::string& m, const char* stored) {
+        CL_ByteString bytes;
+        CL_ByteStream stream(bytes);
+        ASSERT_TRUE(CL_String(stored).WriteTo(stream));
+        ASSERT_TRUE(stream.SeekTo(0));
+        ASSERT_TRUE(s.ReadFrom(stream));
+        m = stored;
+    };
+    const Case cases[] = {
+        {"assign a short text", [](CL_String& s, std::string& m) { s = "xyz", m = "xyz"; }},
+        {"assign 19 bytes",
+         [](CL_String& s, std::string& m) { m = std::string(19, 'n'), s = m.c_str(); }},
+        {"assign 20 bytes",
+         [](CL_String& s, std::string& m) { m = std::string(20, 'n'), s = m.c_str(); }},
+        {"assign a long text",
+         [](CL_String& s, std::string& m) { m = std::string(50, 'n'), s = m.c_str(); }},
+        {"assign a string",
+         [](CL_String& s, std::string& m) {
+             m = "0123456789abcdefghij";
+             s = CL_String(m.c_str());
+         }},
+        {"assign its own tail",
+         [](CL_String& s, std::string& m) {
+             if (s.Length() > 0)
+                 s = s.Text() + 1, m.erase(0, 1);
+         }},
+        {"append", [](CL_String& s, std::string& m) { s += "0123456", m += "0123456"; }},
+        {"append itself", [](CL_String& s, std::string& m) { s += s, m += m; }},
+        {"append its own text", [](CL_String& s, std::string& m) { s += s.Text(), m += m; }},
+        {"concatenate after", [](CL_String& s, std::string& m) { s = s + "tail", m += "tail"; }},
+        {"concatenate before",
+         [](CL_String& s, std::string& m) { s = CL_String("head") + s, m = "head" + m; }},
+        {"insert at the front",
+         [](CL_String& s, std::string& m) {
+             ASSERT_TRUE(s.Insert("0123456789", -1));
+             m.insert(0, "0123456789");
+         }},
+        {"insert its own text",
+         [](CL_String& s, std::string& m) {
+             ASSERT_TRUE(s.Insert(s.Text(), -1));
+             m += m;
+         }},
+        {"replace with more",
+         [&](CL_String& s, std::string& m) {
+             s.ReplaceAll("n", "NNN");
+             replaceAll(m, "n", "NNN");
+         }},
+        {"replace with nothing",
+         [&](CL_String& s, std::string& m) {
+             s.ReplaceAll("e", "");
+             replaceAll(m, "e", "");
+         }},
+        {"pad",
+         [](CL_String& s, std::string& m) {
+             ASSERT_TRUE(s.PadTo(s.Length() + 9, '.', true));
+             m.append(9, '.');
+         }},
+        {"write back a slice",
+         [](CL_String& s, std::string& m) {
+             s.Slice(0, 1) = "0123456789";
+             m.replace(0, std::min<size_t>(1, m.size()), "0123456789");
+         }},
+        {"read a short stored form",
+         [&](CL_String& s, std::string& m) { readBack(s, m, "stored"); }},
+        {"read a long stored form",
+         [&](CL_String& s, std::string& m) { readBack(s, m, "a stored text of thirty bytes"); }},
+        {"assign an integer", [](CL_String& s, std::string& m) { s = 1234567L, m = "1234567"; }},
+        {"assign a double", [](CL_String& s, std::string& m) { s = 2.5, m = "2.5"; }},
+        {"upper case",
+         [](CL_String& s, std::string& m) {
+             s.ToUpper();
+             std::transform(m.begin(), m.end(), m.begin(), [](char c) {
+                 return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+             });
+         }},
+    };
+    const std::string texts[] = {"",
+                                 "eee",
+                                 std::string(19, 'e'),
+                                 std::string(20, 'e'),
+                                 std::string(31, 'e'),
+                                 std::string(45, 'e')};
+    struct Start {
+        const char* name;
+        std::function<std::unique_ptr<CL_String>(const std::string&)> make;
+    };
+    const Start starts[] = {
+        {"fresh", [](const std::string& t) { return std::make_unique<CL_String>(t.c_str()); }},
+        {"roomy",
+         [](const std::string& t) {
+             auto s = std::make_unique<CL_String>(std::string(60, '#').c_str());
+             *s = t.c_str();
+             return s;
+         }},
+        {"copy",
+         [](const std::string& t) {
+             const CL_String original(t.c_str());
+             return std::make_unique<CL_String>(original);
+         }},
+        {"grown",
+         [](const std::string& t) {
+             auto s = std::make_unique<CL_String>();
+             *s += t.c_str();
+             return s;
+         }},
+    };
+    for (const Case& c : cases)
+        for (const Start& start : starts)
+            for (const std::string& t : texts) {
+                SCOPED_TRACE(std::string(c.name) + ", " + start.name + " string of " +
+                             std::to_string(t.size()));
+                const long used = CurrentMemoryUsage();
+                {
+                    std::unique_ptr<CL_String> s = start.make(t);
+                    std::string m = t;
+                    for (int round = 0; round < 2; ++round) {
+                        c.apply(*s, m);
+                        ASSERT_EQ(Str(*s), m);
+                        ASSERT_EQ(std::strlen(s->Text()), static_cast<size_t>(s->Length()));
+                        ASSERT_LT(s->Length(), s->Capacity());
+                        const CL_String copy(*s);
+                        ASSERT_EQ(Str(copy), m);
+                    }
+                }
+                ASSERT_EQ(CurrentMemoryUsage(), used); // every block taken was given back
+            }
 }
