@@ -22,7 +22,7 @@ public:
     /// Constructs a copy in the size bytes at room (aligned for a pointer) and answers it; null
     /// when the class does not fit there or makes its copies only with Clone. A client set
     /// keeps one binding this way inside itself; it ends the copy with its destructor alone.
-    virtual CL_Binding* CopyInto(void* room, std::size_t size) const; // 22
+    virtual CL_Binding* CopyInto(void* room, std::size_t size) const;
 };
 
 /// CopyInto for a binding class B: a copy in room when B fits there, otherwise null.

@@ -13,7 +13,7 @@
 class UI_EventBinding : public CL_Binding {
 public:
     /// Runs the bound method for e; false when unbound.
-    virtual bool InvokeOnEvent(UI_Event& e) const = 0; // 23
+    virtual bool InvokeOnEvent(UI_Event& e) const = 0; // 22
 
     /// The client sets run every binding through Invoke; an event binding only ever acts on an
     /// event, and refuses (false) anything else.
