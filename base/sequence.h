@@ -100,7 +100,9 @@ public:
     /// storage; appends in a row then need neither the segment table nor the size checks.
     void RememberAppendRange(long first);
     /// Slot i lies in the append range.
-    bool InAppendRange(long i) const { return i >= runFirst && i < runLimit; }
+    bool InAppendRange(int32_t i) const {
+        return static_cast<uint32_t>(i - runFirst) < static_cast<uint32_t>(runLimit - runFirst);
+    }
     /// Slot i of the append range (only for InAppendRange(i)).
     template <class S> S& AppendSlot(long i) {
         static_assert(sizeof(S) == SlotSize);
@@ -364,6 +366,10 @@ protected:
     void RemoveRaw(long end, long n);
     void ReleaseFrom(long from);
     bool AppendRaw(const T& v);
+    /// Add's way, after the approval, when the slot lies outside the append range. Out of line,
+    /// so that the common case a caller's loop inlines is a few instructions; slot-sized
+    /// elements come by value, so that the caller's variable can stay in a register.
+    [[gnu::noinline]] long AddOutsideRange(std::conditional_t<Rules::InSlot, T, const T&> v);
     bool Reserve(long n) {
         return storage != nullptr && n <= CL_SegmentedArray::MaxSlots && storage->Resize(n);
     }
@@ -776,20 +782,26 @@ template <class T> long CL_Sequence<T>::InsertInOrder(const T& v) {
 }
 
 template <class T> long CL_Sequence<T>::Add(const T& v) {
-    if (storage == nullptr || !ApproveChange())
+    if (storage == nullptr || !ApproveChange()) [[unlikely]]
         return -1;
-    const long at = count;
+    const int32_t at = count;
     // The common case: the slot lies in the storage's append range, so neither the reserve
     // step nor the segment table is needed.
-    if (storage->InAppendRange(at)) {
-        if (!Rules::Make(storage->template AppendSlot<Slot>(at), v))
-            return -1;
-        count = static_cast<int32_t>(at + 1);
-    } else {
-        if (!AppendRaw(v))
-            return -1;
-        storage->RememberAppendRange(count);
-    }
+    if (!storage->InAppendRange(at)) [[unlikely]]
+        return AddOutsideRange(v);
+    if (!Rules::Make(storage->template AppendSlot<Slot>(at), v)) [[unlikely]]
+        return -1;
+    count = at + 1;
+    NotifyClients();
+    return at;
+}
+
+template <class T>
+long CL_Sequence<T>::AddOutsideRange(std::conditional_t<Rules::InSlot, T, const T&> v) {
+    const long at = count;
+    if (!AppendRaw(v))
+        return -1;
+    storage->RememberAppendRange(count);
     NotifyClients();
     return at;
 }

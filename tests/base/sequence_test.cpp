@@ -242,6 +242,38 @@ TEST_F(SequenceTest, AddAfterOtherChangesAppendsAtTheEnd) {
     EXPECT_EQ(objects.Capacity(), 8);
 }
 
+// Add takes one of two ways, in place or through a new storage size; each asks the pre-change
+// clients once, tells the change clients once and answers the position, across every storage
+// step from the first slot to the third segment.
+TEST_F(SequenceTest, AddAsksAndTellsClientsOnceOnEitherWay) {
+    CL_Sequence<long> longs;
+    CL_StringSequence strings;
+    Watcher asked;
+    longs.AddPreChangeClient(CL_Binding0<Watcher>(&asked, &Watcher::Approve));
+    strings.AddPreChangeClient(CL_Binding0<Watcher>(&asked, &Watcher::Approve));
+    Watch(longs);
+    Watch(strings);
+    const long n = 2 * 8192 + 20;
+    for (long i = 0; i < n; i++) {
+        ASSERT_EQ(longs.Add(i), i);
+        ASSERT_EQ(strings.Add(CL_String(i)), i);
+        ASSERT_EQ(watcher.hits, 2 * (i + 1)) << "after Add " << i;
+        ASSERT_EQ(asked.hits, 2 * (i + 1)) << "after Add " << i;
+    }
+    for (long i = 0; i < n; i++) {
+        ASSERT_EQ(longs[i], i);
+        ASSERT_EQ(strings[i], CL_String(i));
+    }
+
+    // A refusal on the way through a new storage size leaves the storage and the count alone.
+    asked.approve = false;
+    const long capacity = longs.Capacity();
+    EXPECT_EQ(longs.Add(-1), -1);
+    EXPECT_EQ(longs.Length(), n);
+    EXPECT_EQ(longs.Capacity(), capacity);
+    EXPECT_EQ(watcher.hits, 2 * n);
+}
+
 TEST_F(SequenceTest, CheckedAccessOutsideGivesWarningAndDetachedDummy) {
     CL_StringSequence s(3);
     s[0] = "a";
