@@ -79,6 +79,11 @@ bool CL_ClientSet::Includes(const CL_Binding& b) const {
     return Find(b) >= 0;
 }
 
+CL_Binding* CL_ClientSet::Held(const CL_Binding& b) const {
+    const long at = Find(b);
+    return at < 0 ? nullptr : static_cast<CL_Binding*>(members[at]);
+}
+
 long CL_ClientSet::Size() const {
     return size;
 }
