@@ -144,6 +144,9 @@ public:
     T* Object() const { return object; }
     /// The value passed to the method.
     long Value() const { return value; }
+    /// A new value for the following calls; equality does not look at it, so a held copy may
+    /// take it in place.
+    void SetValue(long v) { value = v; }
 
 private:
     T* object = nullptr;

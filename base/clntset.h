@@ -32,7 +32,8 @@ public:
     bool Remove(const CL_Binding& b);
     /// Whether a binding equal to b is held.
     bool Includes(const CL_Binding& b) const;
-    /// The held binding equal to b, to be updated in place; null when none is held.
+    /// The held binding equal to b, or null: a caller may change what the binding carries
+    /// without removing and copying it again (equality must stay as it is).
     CL_Binding* Held(const CL_Binding& b) const;
     /// Invokes every binding, newest first; results are ignored.
     void InvokeAll(CL_Object& subject);

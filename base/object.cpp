@@ -162,6 +162,10 @@ bool CL_Object::HasClient(const CL_Binding& b) const {
     return clients != nullptr && clients->changeClients.Includes(b);
 }
 
+CL_Binding* CL_Object::HeldClient(const CL_Binding& b) const {
+    return clients != nullptr ? clients->changeClients.Held(b) : nullptr;
+}
+
 bool CL_Object::AddPreChangeClient(const CL_Binding& b) {
     if (!MakeClientRecord(clients))
         return false;

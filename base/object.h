@@ -85,6 +85,8 @@ public:
     bool RemoveClient(const CL_Binding& b);
     /// A change client equal to b is registered.
     bool HasClient(const CL_Binding& b) const;
+    /// The registered change client equal to b, or null; its value may be changed in place.
+    CL_Binding* HeldClient(const CL_Binding& b) const;
     /// Registers b to approve or refuse each change before it is made.
     bool AddPreChangeClient(const CL_Binding& b);
     /// Removes a pre-change client equal to b.

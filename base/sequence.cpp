@@ -198,6 +198,62 @@ short CL_CompareStringElements(const CL_String& a, const CL_String& b) {
     return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
+namespace {
+
+// A string with the first 16 bytes of its text as two big-endian numbers, padded with zero
+// bytes: where two keys differ, they order as the texts do (a text that ended is the shorter,
+// hence the smaller); equal keys leave the order to the texts.
+struct KeyedString {
+    uint64_t high;
+    uint64_t low;
+    CL_String* string;
+};
+
+uint64_t BigEndianWord(const char* text, long length, long at) {
+    unsigned char bytes[8] = {};
+    if (length > at)
+        std::memcpy(bytes, text + at, static_cast<std::size_t>(std::min(8L, length - at)));
+    uint64_t word = 0;
+    for (unsigned char b : bytes)
+        word = word << 8 | b;
+    return word;
+}
+
+} // namespace
+
+bool CL_SortStringSlots(CL_SegmentedArray& slots, long low, long high) {
+    const long n = high - low + 1;
+    if (n <= 0)
+        return true;
+    auto* table = new (std::nothrow) KeyedString[static_cast<std::size_t>(n)];
+    if (table == nullptr)
+        return false;
+    // The strings lie anywhere: each is asked for a while ahead (its object, then its text),
+    // so the reads overlap instead of waiting one by one.
+    constexpr long Ahead = 8;
+    for (long k = 0; k < n; k++) {
+        if (k + 2 * Ahead < n)
+            __builtin_prefetch(slots.At<CL_String*>(low + k + 2 * Ahead));
+        if (k + Ahead < n)
+            __builtin_prefetch(slots.At<CL_String*>(low + k + Ahead)->Text());
+        CL_String* s = slots.At<CL_String*>(low + k);
+        table[k] = KeyedString{BigEndianWord(s->Text(), s->Length(), 0),
+                               BigEndianWord(s->Text(), s->Length(), 8), s};
+    }
+    // An introspective sort: no input takes quadratic time.
+    std::sort(table, table + n, [](const KeyedString& a, const KeyedString& b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return CL_CompareStringElements(*a.string, *b.string) < 0;
+    });
+    for (long k = 0; k < n; k++)
+        slots.At<CL_String*>(low + k) = table[k].string;
+    delete[] table;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Named sequences
 

@@ -138,6 +138,9 @@ public:
 
 /// The element comparison of strings: bytewise on unsigned characters.
 short CL_CompareStringElements(const CL_String& a, const CL_String& b);
+/// Sorts the string slots low..high by CL_CompareStringElements through a table of each
+/// string's first bytes; false (nothing moved) when the table cannot be made.
+bool CL_SortStringSlots(CL_SegmentedArray& slots, long low, long high);
 
 /// The element rules of an instance: what a slot holds, the default element, release, the
 /// element comparison (-1, 0 or 1) and the size of the element's stored form.
@@ -961,6 +964,12 @@ template <class T> bool CL_Sequence<T>::SortRange(long low, long high) {
 /// side through SortRange, and heapsort once the partitions stop shrinking, so that no input
 /// takes quadratic time.
 template <class T> bool CL_Sequence<T>::SortSlots(long low, long high) {
+    // A comparison of two strings reaches two blocks; a table of their first bytes, sorted in
+    // one piece, reaches the strings only for ties. Without room for it, the slots are sorted.
+    if constexpr (std::is_same_v<T, CL_String>) {
+        if (high - low >= 16 && CL_SortStringSlots(*storage, low, high))
+            return true;
+    }
     int budget = 0;
     for (long n = high - low + 1; n > 1; n >>= 1)
         budget += 2;

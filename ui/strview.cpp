@@ -121,6 +121,11 @@ CL_String UI_StringViewModel::Remove(long i) {
     return CL_StringSequence::Remove(i);
 }
 
+bool UI_StringViewModel::Sort(long start, long n) {
+    ChangeScope scope(*this, Change::Reordered, -1);
+    return CL_StringSequence::Sort(start, n);
+}
+
 namespace {
 
 typedef CL_Binding2<UI_StringViewModel> ElementBinding;
@@ -144,6 +149,22 @@ size_t MaxMoves(long n) {
     return std::max<size_t>(256, static_cast<size_t>(n) / 64);
 }
 
+// Gives e the model's binding with `tag`: the binding it holds takes the new tag in place.
+void Bind(CL_String& e, const ElementBinding& b) {
+    if (CL_Binding* held = e.HeldClient(b))
+        static_cast<ElementBinding*>(held)->SetValue(b.Value());
+    else
+        e.AddClient(b);
+}
+
+// The lookup table's home slot of an element: its address times a constant with well-spread
+// bits, scaled to the table by its top bits, so that neighbouring blocks spread over the table.
+size_t HomeSlot(const CL_Object* element, size_t slots) {
+    const uint64_t h =
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>((h >> 32) * static_cast<uint64_t>(slots) >> 32);
+}
+
 } // namespace
 
 bool UI_StringViewModel::Rebind() {
@@ -157,14 +178,11 @@ bool UI_StringViewModel::Rebind() {
         bound.insert(bound.begin() + at, &e);
         if (at < n - 1)
             moves.push_back(Move{at, +1});
-        if (moves.size() > MaxMoves(n)) {
+        if (moves.size() > MaxMoves(n))
             Renumber();
-        } else {
-            const ElementBinding b(this, &UI_StringViewModel::ElementChanged,
-                                   Tag(at, moves.size()));
-            e.RemoveClient(b);
-            e.AddClient(b);
-        }
+        else
+            Bind(e,
+                 ElementBinding(this, &UI_StringViewModel::ElementChanged, Tag(at, moves.size())));
         return true;
     }
     if (change.kind == Change::Removed && at >= 0 && at <= n && known == n + 1) {
@@ -175,46 +193,93 @@ bool UI_StringViewModel::Rebind() {
             Renumber();
         return true;
     }
+    // The same strings in a new order: each keeps its binding and its tag, which no longer
+    // leads to it; the lookup table finds it instead. Only the slots are read, no string.
+    if (change.kind == Change::Reordered && known == n) {
+        for (long i = 0; i < n; i++)
+            bound[static_cast<size_t>(i)] = &Item(i);
+        moves.clear();
+        std::vector<Entry>().swap(lookup);
+        lookupWanted = true;
+        return true;
+    }
     Renumber();
     return true;
 }
 
 void UI_StringViewModel::Renumber() {
     const long n = Length();
-    // With no moves logged, an element still at the index it was bound for already carries
-    // the right tag. A string made where a removed one lived starts without clients, hence the
-    // second test.
-    const bool settled = moves.empty();
     moves.clear();
-    if (static_cast<long>(bound.size()) > n)
-        bound.resize(static_cast<size_t>(n));
-    bound.reserve(static_cast<size_t>(n));
+    std::vector<Entry>().swap(lookup);
+    lookupWanted = false;
+    bound.resize(static_cast<size_t>(n));
     for (long i = 0; i < n; i++) {
         CL_String& e = Item(i);
-        const ElementBinding b(this, &UI_StringViewModel::ElementChanged, Tag(i, 0));
-        const bool known = i < static_cast<long>(bound.size());
-        if (settled && known && bound[static_cast<size_t>(i)] == &e && e.HasClient(b))
-            continue;
-        e.RemoveClient(b);
-        e.AddClient(b);
-        if (known)
-            bound[static_cast<size_t>(i)] = &e;
-        else
-            bound.push_back(&e);
+        Bind(e, ElementBinding(this, &UI_StringViewModel::ElementChanged, Tag(i, 0)));
+        bound[static_cast<size_t>(i)] = &e;
     }
 }
 
-long UI_StringViewModel::IndexOf(const CL_Object& element, long tag) const {
-    long i = TaggedIndex(tag);
-    const size_t from = TaggedLog(tag);
+void UI_StringViewModel::CollectTexts(std::vector<const char*>& texts) const {
+    const long n = Length();
+    texts.resize(static_cast<size_t>(n));
+    // After a sort the strings lie anywhere: each is asked for a few ahead, so the reads
+    // overlap instead of waiting one by one.
+    constexpr long ahead = 8;
+    for (long i = 0; i < n; i++) {
+        if (i + ahead < n)
+            __builtin_prefetch(&Item(i + ahead));
+        texts[static_cast<size_t>(i)] = Item(i).Text();
+    }
+}
+
+long UI_StringViewModel::Replay(long i, size_t from) const {
     for (size_t k = from; k < moves.size(); k++) {
         const Move& m = moves[k];
         if (m.by > 0 ? i >= m.at : i > m.at)
             i += m.by;
     }
+    return i;
+}
+
+long UI_StringViewModel::LookUp(const CL_Object& element) {
+    const size_t n = bound.size();
+    if (lookup.empty()) {
+        // At most two thirds full, so a probe ends after a few slots.
+        const size_t slots = n + n / 2 + 16;
+        lookup.assign(slots, Entry{nullptr, -1});
+        for (size_t i = 0; i < n; i++) {
+            size_t at = HomeSlot(bound[i], slots);
+            while (lookup[at].element != nullptr)
+                at = at + 1 == slots ? 0 : at + 1;
+            lookup[at] = Entry{bound[i], static_cast<long>(i)};
+        }
+        lookupLog = moves.size();
+    }
+    const size_t slots = lookup.size();
+    for (size_t at = HomeSlot(&element, slots); lookup[at].element != nullptr;
+         at = at + 1 == slots ? 0 : at + 1) {
+        if (lookup[at].element != &element)
+            continue;
+        const long i = Replay(lookup[at].index, lookupLog);
+        if (i >= 0 && static_cast<size_t>(i) < n && bound[static_cast<size_t>(i)] == &element)
+            return i;
+    }
+    return -1;
+}
+
+long UI_StringViewModel::IndexOf(const CL_Object& element, long tag) {
     const long n = static_cast<long>(bound.size());
-    if (from <= moves.size() && i >= 0 && i < n && bound[static_cast<size_t>(i)] == &element)
-        return i;
+    const size_t from = TaggedLog(tag);
+    if (from <= moves.size()) {
+        const long i = Replay(TaggedIndex(tag), from);
+        if (i >= 0 && i < n && bound[static_cast<size_t>(i)] == &element)
+            return i;
+    }
+    if (lookupWanted) {
+        if (const long i = LookUp(element); i >= 0)
+            return i;
+    }
     // Not where the log says (it cannot happen while the log is kept right): look for it.
     for (long k = 0; k < n; k++)
         if (bound[static_cast<size_t>(k)] == &element)
@@ -289,11 +354,9 @@ void UI_StringView::Refill() {
     if (m == nullptr)
         return;
     // One message for the whole list: the list box grows once and lays out once.
-    const long n = m->Length();
-    std::vector<const char*> texts(static_cast<size_t>(n));
-    for (long i = 0; i < n; i++)
-        texts[static_cast<size_t>(i)] = (*m)[i].Text();
-    const LBOXINFO where{LIT_END, static_cast<ULONG>(n), 0, 0};
+    std::vector<const char*> texts;
+    m->CollectTexts(texts);
+    const LBOXINFO where{LIT_END, static_cast<ULONG>(texts.size()), 0, 0};
     WinSendMsg(handle, LM_INSERTMULTITEMS, MPFROMP(&where), MPFROMP(texts.data()));
 }
 

@@ -10,6 +10,7 @@
 // selection) in step with its list box both ways: the user's clicks update the selection model,
 // and assigning to the selection model moves the list box's selection.
 
+#include <climits>
 #include <vector>
 
 #include "base/integer.h"
@@ -44,11 +45,14 @@ public:
     long InsertInOrder(const CL_String& v) override;
     long Add(const CL_String& v) override;
     CL_String Remove(long i) override;
+    /// The same strings in a new order: their bindings stay as they are.
+    bool Sort(long start = 0, long n = LONG_MAX) override;
 
-    /// What the change being notified did: one string inserted at or removed from `index`, or
-    // anything else (Whole). Valid while the model's clients run.
+    /// What the change being notified did: one string inserted at or removed from `index`, the
+    /// same strings put in a new order (Reordered), or anything else (Whole). Valid while the
+    /// model's clients run.
     struct Change {
-        enum Kind { Whole, Inserted, Removed };
+        enum Kind { Whole, Inserted, Removed, Reordered };
         Kind kind = Whole;
         long index = -1;
     };
@@ -63,13 +67,21 @@ public:
     const CL_ObjectSet& Views() const { return views; }
 
 private:
+    friend class UI_StringView;
     class ChangeScope;
+    // The text of every string, in order, for a refill.
+    void CollectTexts(std::vector<const char*>& texts) const;
     // The model's own change client: keeps the numbering below in step with the sequence.
     bool Rebind();
     // Binds every element again for its present index and forgets the moves.
     void Renumber();
     // The index of element, whose binding carries `tag`; -1 when it is not in the sequence.
-    long IndexOf(const CL_Object& element, long tag) const;
+    long IndexOf(const CL_Object& element, long tag);
+    // Where the log of moves puts the element that was at index i after `from` moves.
+    long Replay(long i, size_t from) const;
+    // The index of element through the lookup table (made when first needed after a reorder);
+    // -1 when it is not there.
+    long LookUp(const CL_Object& element);
     // The binding method on each element string: the element tagged `tag` changed.
     bool ElementChanged(CL_Object& element, long tag);
 
@@ -86,6 +98,17 @@ private:
         long by; // +1 inserted at `at`, -1 removed from `at`
     };
     std::vector<Move> moves;
+    // After a reorder the tags are left as they were (a sort would otherwise reach every
+    // string): an element whose tag no longer leads to it is found in this open-addressing
+    // table of the elements by address, made from `bound` when first needed, with the index
+    // each had and the log length then. Emptied whenever the tags are made right again.
+    struct Entry {
+        const CL_Object* element;
+        long index;
+    };
+    std::vector<Entry> lookup;
+    size_t lookupLog = 0;
+    bool lookupWanted = false;
 };
 
 /// A list box showing the strings of a UI_StringViewModel and following its changes.

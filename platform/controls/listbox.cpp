@@ -427,12 +427,8 @@ MRESULT InsertItems(HWND hwnd, ListBox& lb, const LBOXINFO* info, const char* co
     if (!info || info->lItemIndex < LIT_END || (info->ulItemCount > 0 && !texts))
         return static_cast<MRESULT>(static_cast<ULONG>(LIT_ERROR));
     const size_t n = info->ulItemCount;
-    size_t widest = 0;
-    for (size_t k = 0; k < n; ++k) {
-        if (!texts[k])
-            return static_cast<MRESULT>(static_cast<ULONG>(LIT_ERROR));
-        widest = std::max(widest, std::strlen(texts[k]));
-    }
+    if (std::find(texts, texts + n, nullptr) != texts + n)
+        return static_cast<MRESULT>(static_cast<ULONG>(LIT_ERROR));
     if (n == 0)
         return 0;
     const LONG count = Count(lb);
@@ -446,7 +442,18 @@ MRESULT InsertItems(HWND hwnd, ListBox& lb, const LBOXINFO* info, const char* co
         lb.items.reserve(need + need / 8);
         lb.selected.reserve(need + need / 8);
     }
-    lb.items.insert(lb.items.begin() + index, texts, texts + n);
+    // Each text is read once, asked for a few items ahead: the texts of a long list lie all
+    // over memory, and reading them one after another would wait for each.
+    lb.items.insert(lb.items.begin() + index, n, std::string());
+    constexpr size_t kAhead = 8;
+    size_t widest = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n)
+            __builtin_prefetch(texts[k + kAhead]);
+        std::string& item = lb.items[index + k];
+        item.assign(texts[k]);
+        widest = std::max(widest, item.size());
+    }
     lb.selected.insert(lb.selected.begin() + index, n, 0);
     ItemsInserted(hwnd, lb, index, static_cast<LONG>(n), count, widest);
     return static_cast<MRESULT>(n);
@@ -474,17 +481,28 @@ MRESULT DeleteItem(HWND hwnd, ListBox& lb, LONG index) {
     return static_cast<MRESULT>(static_cast<ULONG>(left));
 }
 
+// A list emptied keeps its room until it paints (FitRoom): a refill, which empties the list
+// and inserts every text again, fills that room instead of taking (and touching) new memory.
 void DeleteAll(HWND hwnd, ListBox& lb) {
     lb.items.clear();
-    lb.items.shrink_to_fit();
     lb.selected.clear();
-    lb.selected.shrink_to_fit();
     lb.selCount = 0;
     lb.cursor = lb.anchor = lb.top = lb.xOffset = 0;
     lb.extent = 0;
     lb.longest = 0;
     lb.measureLongest = false;
     InvalidateAll(hwnd, lb);
+}
+
+// Gives back the room of a list that shrank: more than twice what its items and an eighth
+// more would need.
+void FitRoom(ListBox& lb) {
+    const size_t n = lb.items.size();
+    const size_t room = 2 * (n + n / 8 + 16);
+    if (lb.items.capacity() > room)
+        lb.items.shrink_to_fit();
+    if (lb.selected.capacity() > room)
+        lb.selected.shrink_to_fit();
 }
 
 MRESULT SelectItem(HWND hwnd, ListBox& lb, LONG index, bool on) {
@@ -554,6 +572,7 @@ void Paint(HWND hwnd, ListBox& lb) {
     if (!hps)
         return;
     lb.listInvalid = lb.barsInvalid = lb.vbarInvalid = false;
+    FitRoom(lb);
     GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
     SelectFont(hwnd, hps);
     UpdateMetrics(hwnd, lb, hps);

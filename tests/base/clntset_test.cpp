@@ -75,6 +75,40 @@ TEST_F(ClientSetTest, BindingsOfTheSecondKindOnOneTargetDifferByMethod) {
     EXPECT_EQ(set.Size(), 2);
 }
 
+// The held copy is reached to give it a new value: the next walk passes that value, nothing
+// is added or removed (no set client runs, the size stays), and an absent binding answers null.
+TEST_F(ClientSetTest, AHeldBindingTakesANewValueInPlace) {
+    std::vector<std::string> setLog;
+    Client watcher(setLog, "watcher");
+    set.AddClient(CL_Binding0<Client>(&watcher, &Client::Run));
+    set.Add(CL_Binding2<Client>(&a, &Client::WithValue, 1));
+    set.Add(CL_Binding0<Client>(&b, &Client::Run));
+
+    EXPECT_EQ(set.Held(CL_Binding2<Client>(&b, &Client::WithValue)), nullptr);
+    EXPECT_EQ(set.Held(CL_Binding0<Client>(&c, &Client::Run)), nullptr);
+    CL_Binding* held = set.Held(CL_Binding2<Client>(&a, &Client::WithValue, 99));
+    ASSERT_NE(held, nullptr);
+    static_cast<CL_Binding2<Client>*>(held)->SetValue(42);
+    EXPECT_EQ(set.Size(), 2);
+    EXPECT_TRUE(setLog.empty());
+    set.InvokeAll(subject);
+    EXPECT_EQ(log, (std::vector<std::string>{"b", "a:42:CL_Object"}));
+
+    // Through the object's change protocol: only change clients are reached.
+    CL_Object owner;
+    EXPECT_EQ(owner.HeldClient(CL_Binding2<Client>(&a, &Client::WithValue)), nullptr);
+    owner.AddPreChangeClient(CL_Binding2<Client>(&a, &Client::WithValue, 5));
+    EXPECT_EQ(owner.HeldClient(CL_Binding2<Client>(&a, &Client::WithValue)), nullptr);
+    owner.AddClient(CL_Binding2<Client>(&a, &Client::WithValue, 5));
+    auto* own = static_cast<CL_Binding2<Client>*>(
+        owner.HeldClient(CL_Binding2<Client>(&a, &Client::WithValue)));
+    ASSERT_NE(own, nullptr);
+    own->SetValue(6);
+    log.clear();
+    owner.NotifyClients();
+    EXPECT_EQ(log, (std::vector<std::string>{"a:6:CL_Object"}));
+}
+
 TEST_F(ClientSetTest, InvokeAllRunsNewestFirstAndIgnoresAnswers) {
     a.answer = false;
     set.Add(CL_Binding0<Client>(&a, &Client::Run));

@@ -471,6 +471,68 @@ TEST_F(SequenceTest, SortMatchesStandardSortOnLongs) {
     }
 }
 
+// Strings sort through a table of their first bytes: texts that differ only past those bytes,
+// at their very edge, by length, by a control byte or by a byte above 0x7F still come out in
+// bytewise order, every string object kept (only slots move), over part of a sequence too.
+TEST_F(SequenceTest, StringSortMatchesBytewiseOrderAcrossTheKeyEdges) {
+    std::vector<std::string> texts = {"",     "a",     "a\x01", "a\x01b", "ab",
+                                      "\xff", "\x80z", "Zebra", "zebra"};
+    const std::string stem = "0123456789abcdef"; // 16 bytes: the whole key
+    for (const char* tail : {"", "0", "1", "10", "\xff", "\x01"}) {
+        texts.push_back(stem.substr(0, 7) + tail); // around the first word's edge
+        texts.push_back(stem.substr(0, 8) + tail);
+        texts.push_back(stem.substr(0, 15) + tail); // around the key's end
+        texts.push_back(stem + tail);
+        texts.push_back(stem + stem + tail); // ties on the key, decided far behind it
+    }
+    std::mt19937 random(7);
+    for (int k = 0; k < 200; k++) { // duplicates and random bytes
+        std::string t(random() % 20, 'a');
+        for (char& c : t)
+            c = static_cast<char>("ab\x01\xfe"[random() % 4]);
+        texts.push_back(t);
+        texts.push_back(t);
+    }
+    std::shuffle(texts.begin(), texts.end(), random);
+    const auto bytewise = [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+            });
+    };
+    const auto textsOf = [](CL_StringSequence& seq) {
+        std::vector<std::string> out;
+        for (long i = 0; i < seq.Length(); i++)
+            out.emplace_back(seq[i].Text(), static_cast<size_t>(seq[i].Length()));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        long start, n;
+    };
+    const long all = static_cast<long>(texts.size());
+    for (const Case& c : {Case{"whole", 0, all}, Case{"part", 5, all - 40}}) {
+        SCOPED_TRACE(c.name);
+        CL_StringSequence s;
+        for (const std::string& t : texts)
+            s.Add(CL_String(t.data(), static_cast<long>(t.size())));
+        std::vector<const CL_String*> before;
+        for (long i = 0; i < s.Length(); i++)
+            before.push_back(&s[i]);
+        EXPECT_TRUE(s.Sort(c.start, c.n));
+        std::vector<std::string> expected = texts;
+        std::sort(expected.begin() + c.start, expected.begin() + c.start + c.n, bytewise);
+        EXPECT_EQ(textsOf(s), expected);
+        std::vector<const CL_String*> after;
+        for (long i = 0; i < s.Length(); i++)
+            after.push_back(&s[i]);
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(before, after);
+        EXPECT_FALSE(s.Sort(c.start, c.n)) << "sorted already";
+    }
+}
+
 TEST_F(SequenceTest, RemovalReturnsTheElementOrTheDefault) {
     CL_StringSequence s;
     for (const char* w : {"a", "b", "c", "d"})

@@ -164,3 +164,42 @@ TEST_F(ListBoxTest, ManyTextsRefusedWholeWhenAnyIsMissing) {
     EXPECT_EQ(ReadItemTexts(lb), std::vector<std::string>{"Kept"});
     WinDestroyWindow(lb);
 }
+
+// A bulk insert longer than the stretch the list box reads ahead, into the middle of a list,
+// with empty texts, texts kept in the item itself and texts too long for that: every item reads
+// back as one-by-one inserts leave it, with its own length.
+TEST_F(ListBoxTest, ManyTextsOfEveryLengthInOneMessageLikeOneByOne) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; i++)
+        many.push_back(
+            i % 5 == 0 ? std::string()
+                       : std::string(static_cast<size_t>(i * 3), static_cast<char>('a' + i % 26)));
+    std::vector<const char*> texts;
+    for (const std::string& t : many)
+        texts.push_back(t.c_str());
+    const HWND bulk = MakeList(LS_HORZSCROLL, 10, 10, 160, 120, 63);
+    const HWND single = MakeList(LS_HORZSCROLL, 200, 10, 160, 120, 64);
+    for (HWND lb : {bulk, single})
+        for (const char* r : {"First", "Second", "Third"})
+            WinSendMsg(lb, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP(r));
+    const LBOXINFO info{2, static_cast<ULONG>(texts.size()), 0, 0};
+    EXPECT_EQ(
+        LONGFROMMP(WinSendMsg(bulk, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(texts.data()))),
+        40);
+    for (size_t k = 0; k < texts.size(); k++)
+        WinSendMsg(single, LM_INSERTITEM, MPFROMLONG(2 + static_cast<LONG>(k)), MPFROMP(texts[k]));
+    EXPECT_EQ(ReadItemTexts(bulk), ReadItemTexts(single));
+    ASSERT_EQ(LONGFROMMP(WinSendMsg(bulk, LM_QUERYITEMCOUNT, 0, 0)), 43);
+    for (LONG i = 0; i < 43; i++)
+        EXPECT_EQ(LONGFROMMP(WinSendMsg(bulk, LM_QUERYITEMTEXTLENGTH, MPFROMLONG(i), 0)),
+                  LONGFROMMP(WinSendMsg(single, LM_QUERYITEMTEXTLENGTH, MPFROMLONG(i), 0)))
+            << "item " << i;
+    Pump();
+    kova::pm::display::Picture a, b;
+    ASSERT_TRUE(PlxCaptureWindow(bulk, &a));
+    ASSERT_TRUE(PlxCaptureWindow(single, &b));
+    EXPECT_TRUE(a.width == b.width && a.height == b.height && a.pixels == b.pixels);
+    WinDestroyWindow(bulk);
+    WinDestroyWindow(single);
+    Pump();
+}

@@ -324,3 +324,83 @@ TEST_F(StringViewRowsTest, PicturesAfterEachChangeEqualThoseOfViewsFilledAfresh)
         SetUp();
     }
 }
+
+// A sort leaves every string its binding: afterwards each string assigned to reaches its own
+// row in both views exactly once (one binding per string), also after rows moved in front of
+// it, after the log of moves was folded, after a change that kept the strings but not their
+// places, and when a view's client changed the model while the views were told of the sort.
+TEST_F(StringViewRowsTest, AfterASortEachStringReachesItsOwnRowOnce) {
+    std::vector<std::string> texts;
+    std::vector<const char*> rows;
+    for (int i = 0; i < 300; i++)
+        texts.push_back("Town " + std::to_string((i * 113) % 300 + 1000));
+    for (const std::string& t : texts)
+        rows.push_back(t.c_str());
+    rows.push_back(nullptr);
+    Build(rows.data());
+    int serial = 0;
+    // Assigns to string i (through the model, as a program does) and checks the messages.
+    const auto modify = [&](long i) {
+        const std::string now = "Changed " + std::to_string(serial++);
+        logs[0].lines.clear();
+        logs[1].lines.clear();
+        (*model)[i] = now.c_str();
+        const Strings expected{"set " + std::to_string(i) + " " + now};
+        EXPECT_EQ(logs[0].lines, expected) << "string " << i;
+        EXPECT_EQ(logs[1].lines, expected) << "string " << i;
+    };
+    const auto modifySome = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const long n = model->Length();
+        for (long i : {0L, 1L, n / 3, n / 2, n - 2, n - 1})
+            modify(i);
+        EXPECT_EQ(Items(left), ModelStrings());
+        EXPECT_EQ(Items(right), ModelStrings());
+    };
+    StartLogging();
+
+    model->Sort();
+    Strings sorted = ModelStrings();
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+    modifySome("after a sort");
+
+    model->Sort();
+    model->Insert("Aa", -1);
+    model->Remove(150);
+    model->Insert("Mm", 40);
+    modifySome("after a sort and moves in front");
+
+    model->Sort();
+    for (int k = 0; k < 400; k++) // more moves than the model logs before numbering again
+        model->Insert("Front", -1);
+    for (int k = 0; k < 400; k++)
+        model->Remove(0);
+    modifySome("after a sort and a folded log");
+
+    model->Sort();
+    CL_IntegerSet gone;
+    gone.Add(3);
+    gone.Add(100);
+    model->Remove(gone); // the same strings, most at new places
+    modifySome("after a sort and a removal of several");
+
+    struct Appender {
+        UI_StringViewModel* model;
+        bool done = false;
+        bool Run() {
+            if (!done) {
+                done = true;
+                model->Add("Nested");
+            }
+            return true;
+        }
+    } appender{model};
+    left->Selection() = 1; // the refill's reset of the selection runs the client below
+    left->Selection().AddClient(CL_Binding0<Appender>(&appender, &Appender::Run));
+    (*model)[5] = "A";
+    model->Sort();
+    left->Selection().RemoveClient(CL_Binding0<Appender>(&appender, &Appender::Run));
+    ASSERT_TRUE(appender.done);
+    EXPECT_EQ(ModelStrings().back(), "Nested");
+    modifySome("after a sort told while a client appended");
+}
