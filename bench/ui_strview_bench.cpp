@@ -68,18 +68,6 @@ std::vector<std::string> Texts(long n) {
 // of the peak that is transient shows.
 bool gSteps = false;
 
-long RssKb() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    long kb = -1;
-    char line[256];
-    while (f && std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0)
-            kb = std::atol(line + 6);
-    if (f)
-        std::fclose(f);
-    return kb;
-}
-
 void Step(const char* what) {
     if (!gSteps)
         return;
@@ -89,7 +77,7 @@ void Step(const char* what) {
                  "free %7.1f MB mmap %6.1f MB | rss %7.1f MB peak %7.1f MB\n",
                  what, CurrentMemoryUsage() / 1048576.0, MaxMemoryUsed() / 1048576.0,
                  m.arena / 1048576.0, m.uordblks / 1048576.0, m.fordblks / 1048576.0,
-                 m.hblkhd / 1048576.0, RssKb() / 1024.0, PeakKb() / 1024.0);
+                 m.hblkhd / 1048576.0, StatusKb("VmRSS:") / 1024.0, PeakKb() / 1024.0);
 }
 
 // The shared-model window with n strings, shown and painted. The texts are kept for the undo

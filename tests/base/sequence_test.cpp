@@ -102,6 +102,15 @@ std::vector<std::string> Texts(CL_Sequence<CL_String>& s) {
     return v;
 }
 
+// The addresses of the elements, in address order: a sort that only exchanges slots keeps them.
+std::vector<const CL_String*> ElementAddresses(CL_Sequence<CL_String>& s) {
+    std::vector<const CL_String*> v;
+    for (long i = 0; i < s.Length(); i++)
+        v.push_back(&s[i]);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 CL_Sequence<long> Make(const std::vector<long>& v) {
     return CL_Sequence<long>(v.data(), static_cast<long>(v.size()));
 }
@@ -398,20 +407,13 @@ TEST_F(SequenceTest, SortReportsReorderingAndNotifiesOnlyThen) {
 TEST_F(SequenceTest, SortExchangesSlotsWithoutCopyingElements) {
     CL_StringSequence s;
     const char* words[] = {"pear", "apple", "fig", "kiwi", "banana", "apple", "date"};
-    std::vector<const CL_String*> before;
     for (const char* w : words)
         s.Add(w);
-    for (long i = 0; i < s.Length(); i++)
-        before.push_back(&s[i]);
+    const std::vector<const CL_String*> before = ElementAddresses(s);
     ASSERT_TRUE(s.Sort(0, s.Length()));
     EXPECT_EQ(Texts(s), (std::vector<std::string>{"apple", "apple", "banana", "date", "fig", "kiwi",
                                                   "pear"}));
-    std::vector<const CL_String*> after;
-    for (long i = 0; i < s.Length(); i++)
-        after.push_back(&s[i]);
-    std::sort(before.begin(), before.end());
-    std::sort(after.begin(), after.end());
-    EXPECT_EQ(before, after);
+    EXPECT_EQ(ElementAddresses(s), before);
 }
 
 // Inputs that make a quicksort with a fixed pivot position quadratic.
@@ -516,19 +518,12 @@ TEST_F(SequenceTest, StringSortMatchesBytewiseOrderAcrossTheKeyEdges) {
         CL_StringSequence s;
         for (const std::string& t : texts)
             s.Add(CL_String(t.data(), static_cast<long>(t.size())));
-        std::vector<const CL_String*> before;
-        for (long i = 0; i < s.Length(); i++)
-            before.push_back(&s[i]);
+        const std::vector<const CL_String*> before = ElementAddresses(s);
         EXPECT_TRUE(s.Sort(c.start, c.n));
         std::vector<std::string> expected = texts;
         std::sort(expected.begin() + c.start, expected.begin() + c.start + c.n, bytewise);
         EXPECT_EQ(textsOf(s), expected);
-        std::vector<const CL_String*> after;
-        for (long i = 0; i < s.Length(); i++)
-            after.push_back(&s[i]);
-        std::sort(before.begin(), before.end());
-        std::sort(after.begin(), after.end());
-        EXPECT_EQ(before, after);
+        EXPECT_EQ(ElementAddresses(s), before);
         EXPECT_FALSE(s.Sort(c.start, c.n)) << "sorted already";
     }
 }

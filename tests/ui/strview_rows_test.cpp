@@ -121,6 +121,20 @@ protected:
     UI_OrStringView* right = nullptr;
 };
 
+// A client that appends "Nested" to the model the first time it runs, in the middle of the
+// notification that runs it.
+struct Appender {
+    UI_StringViewModel* model;
+    bool done = false;
+    bool Run() {
+        if (!done) {
+            done = true;
+            model->Add("Nested");
+        }
+        return true;
+    }
+};
+
 struct Change {
     const char* name;
     void (*change)(UI_StringViewModel& m);
@@ -175,17 +189,7 @@ TEST_F(StringViewRowsTest, EachKindOfChangeReachesBothListBoxesAsOneRowOrAsARefi
 // an Append: the view told later has missed a change and must be refilled, not given one row.
 TEST_F(StringViewRowsTest, AViewThatMissedAChangeIsRefilled) {
     Build(Cities);
-    struct Appender {
-        UI_StringViewModel* model;
-        bool done = false;
-        bool Run() {
-            if (!done) {
-                done = true;
-                model->Add("Nested");
-            }
-            return true;
-        }
-    } appender{model};
+    Appender appender{model};
     left->Selection() = 1;
     right->Selection() = CL_IntegerSet(0, 1);
     left->Selection().AddClient(CL_Binding0<Appender>(&appender, &Appender::Run));
@@ -384,17 +388,7 @@ TEST_F(StringViewRowsTest, AfterASortEachStringReachesItsOwnRowOnce) {
     model->Remove(gone); // the same strings, most at new places
     modifySome("after a sort and a removal of several");
 
-    struct Appender {
-        UI_StringViewModel* model;
-        bool done = false;
-        bool Run() {
-            if (!done) {
-                done = true;
-                model->Add("Nested");
-            }
-            return true;
-        }
-    } appender{model};
+    Appender appender{model};
     left->Selection() = 1; // the refill's reset of the selection runs the client below
     left->Selection().AddClient(CL_Binding0<Appender>(&appender, &Appender::Run));
     (*model)[5] = "A";
