@@ -39,6 +39,14 @@ inline std::vector<std::string> ReadItemTexts(HWND lb) {
     return out;
 }
 
+// The two windows show the same pixels.
+inline void ExpectSamePicture(HWND a, HWND b) {
+    kova::pm::display::Picture pa, pb;
+    ASSERT_TRUE(PlxCaptureWindow(a, &pa));
+    ASSERT_TRUE(PlxCaptureWindow(b, &pb));
+    EXPECT_TRUE(pa.width == pb.width && pa.height == pb.height && pa.pixels == pb.pixels);
+}
+
 inline std::vector<LONG> ReadSelection(HWND lb) {
     std::vector<LONG> out;
     for (LONG i = LIT_FIRST;;) {

@@ -80,10 +80,7 @@ TEST_F(ListBoxTest, OneChangeAfterAPaintLooksLikeTheListFilledAtOnce) {
             for (const std::string& r : rows)
                 WinSendMsg(fresh, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP(r.c_str()));
             Pump();
-            kova::pm::display::Picture a, b;
-            ASSERT_TRUE(PlxCaptureWindow(changed, &a));
-            ASSERT_TRUE(PlxCaptureWindow(fresh, &b));
-            EXPECT_TRUE(a.width == b.width && a.height == b.height && a.pixels == b.pixels);
+            ExpectSamePicture(changed, fresh);
             WinDestroyWindow(changed);
             WinDestroyWindow(fresh);
             Pump();
@@ -195,10 +192,7 @@ TEST_F(ListBoxTest, ManyTextsOfEveryLengthInOneMessageLikeOneByOne) {
                   LONGFROMMP(WinSendMsg(single, LM_QUERYITEMTEXTLENGTH, MPFROMLONG(i), 0)))
             << "item " << i;
     Pump();
-    kova::pm::display::Picture a, b;
-    ASSERT_TRUE(PlxCaptureWindow(bulk, &a));
-    ASSERT_TRUE(PlxCaptureWindow(single, &b));
-    EXPECT_TRUE(a.width == b.width && a.height == b.height && a.pixels == b.pixels);
+    ExpectSamePicture(bulk, single);
     WinDestroyWindow(bulk);
     WinDestroyWindow(single);
     Pump();
