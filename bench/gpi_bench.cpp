@@ -87,13 +87,14 @@ BENCHMARK(BM_Std_Memset)->Arg(64)->Arg(256)->Arg(768);
 // window's size, one memset per row at the window's stride.
 void BM_Std_MemsetRows(benchmark::State& state) {
     const LONG side = static_cast<LONG>(state.range(0));
-    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth * kHeight));
+    const LONG stride = kova::pm::BufferStride(kWidth);
+    std::vector<uint32_t> pixels(static_cast<size_t>(stride * kHeight));
     int value = 0;
     for (auto _ : state) {
         ++value;
         // The box's rows: the window's bottom rows, row 0 of the buffer at the top.
         for (LONG y = kHeight - side; y < kHeight; ++y)
-            std::memset(pixels.data() + static_cast<size_t>(y * kWidth), value & 0xFF,
+            std::memset(pixels.data() + static_cast<size_t>(y * stride), value & 0xFF,
                         static_cast<size_t>(side) * 4);
         benchmark::DoNotOptimize(pixels.data());
     }

@@ -23,6 +23,14 @@ struct WindowSurface {
     LONG stride = 0; // in pixels
 };
 
+// The row length, in pixels, of a drawing buffer `width` pixels wide. Rows a multiple of 512
+// bytes apart start in a few sets of the processor's caches only, so the rows of a box evict each
+// other as it is filled (a 1024-pixel window fills 64x64 five times slower); such a buffer gets one
+// cache line more per row, and its rows then start in every set in turn.
+constexpr LONG BufferStride(LONG width) {
+    return width >= 128 && width % 128 == 0 ? width + 16 : width;
+}
+
 // The part of the buffer a live window draws into (HWND_DESKTOP accepted): the window's size,
 // its origin at the window's place in the buffer, rows `stride` pixels apart. When `visible` is
 // given it receives the window's visible region (disjoint half-open rectangles, window

@@ -158,10 +158,13 @@ WindowSurface HeadlessBackend::SurfacePicture(SurfaceId id) {
     SurfaceState* s = Find(id);
     if (!s || s->kind == SurfaceKind::Desktop || s->picture.pixels.empty())
         return {};
-    Picture& p = s->drawing;
-    if (p.width != s->picture.width || p.height != s->picture.height)
-        p.Reset(s->picture.width, s->picture.height);
-    return WindowSurface{p.pixels.data(), p.width, p.height, p.width};
+    const LONG width = s->picture.width, height = s->picture.height, stride = BufferStride(width);
+    if (s->drawingWidth != width || s->drawingHeight != height) {
+        s->drawing.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
+        s->drawingWidth = width;
+        s->drawingHeight = height;
+    }
+    return WindowSurface{s->drawing.data(), width, height, stride};
 }
 
 void HeadlessBackend::SetTitle(SurfaceId id, const char* title) {

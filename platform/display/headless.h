@@ -58,7 +58,10 @@ public:
         bool visible = false;
         std::string title;
         Picture picture; // what was presented so far
-        Picture drawing; // what the core draws into (SurfacePicture) until it presents it
+        // What the core draws into (SurfacePicture) until it presents it: the picture's size,
+        // rows BufferStride(width) pixels apart.
+        std::vector<uint32_t> drawing;
+        LONG drawingWidth = 0, drawingHeight = 0;
     };
     // nullptr for an unknown id.
     const SurfaceState* FindSurface(SurfaceId id) const;

@@ -21,6 +21,12 @@ bool SamePoint(const POINTL& a, const POINTL& b) {
     return a.x == b.x && a.y == b.y;
 }
 
+// The area paths are generated for: the window and a margin, so wide pens and clipped curves
+// near the edges come out as they would on a larger window.
+RECTL InterestOf(const WindowSurface& s) {
+    return RECTL{-300, -300, s.width + 300, s.height + 300};
+}
+
 // Draws a connected pixel path that starts at the current position with the line attributes.
 // Joints are drawn once: a path starting on the pixel the previous visible line or arc ended
 // on skips it.
@@ -34,7 +40,7 @@ void StrokeFromCurrent(PresentationSpace& ps, std::vector<POINTL>& path) {
         static SpanSet spans;
         spans.Clear();
         if (gpi::BeginDraw(ps, target)) {
-            const RECTL sight{-300, -300, target.surface.width + 300, target.surface.height + 300};
+            const RECTL sight = InterestOf(target.surface);
             StrokePath(path, ps.attrs.lineType, &ps.dashPosition, PenWidth(ps), spans, &sight);
             spans.Normalize();
             DrawSpans(target, spans, ForegroundRGB(ps), EffectiveMix(ps));
@@ -49,7 +55,7 @@ bool InterestFor(PresentationSpace& ps, RECTL& bounds) {
     WindowSurface s;
     if (!QueryWindowSurface(ps.hwnd, s))
         return false;
-    bounds = RECTL{-300, -300, s.width + 300, s.height + 300};
+    bounds = InterestOf(s);
     return true;
 }
 
@@ -191,26 +197,28 @@ LONG GpiBox(HPS hps, LONG control, const POINTL* corner, LONG hRound, LONG vRoun
         return GPI_ERROR;
     if (!corner || control < DRO_FILL || control > DRO_OUTLINEFILL)
         return Fail<LONG>(GPI_ERROR, PMERR_INVALID_PARAMETER, "GpiBox: invalid box");
+    const POINTL a = ps->attrs.currentPosition;
+    const bool square = std::min(std::abs(hRound), std::abs(vRound)) < 3;
+    if (control == DRO_FILL && square) {
+        // The common plain fill: one rectangle, no span list. Scratch kept between calls as the
+        // clip list's room (drawing never calls back into window procedures).
+        static RasterTarget target;
+        if (gpi::BeginDraw(*ps, target)) {
+            const RECTL bounds = InterestOf(target.surface);
+            // Corners included; clamped first so the exclusive edge cannot overflow.
+            auto clampTo = [](LONG v, LONG lo, LONG hi) { return std::clamp(v, lo, hi); };
+            RECTL r{clampTo(std::min(a.x, corner->x), bounds.xLeft, bounds.xRight),
+                    clampTo(std::min(a.y, corner->y), bounds.yBottom, bounds.yTop),
+                    clampTo(std::max(a.x, corner->x), bounds.xLeft, bounds.xRight) + 1,
+                    clampTo(std::max(a.y, corner->y), bounds.yBottom, bounds.yTop) + 1};
+            FillRect(target, r, ForegroundRGB(*ps), EffectiveMix(*ps));
+            gpi::EndDraw(*ps, target);
+        }
+        ps->joinPending = false;
+        return GPI_OK;
+    }
     RECTL bounds;
     if (InterestFor(*ps, bounds)) {
-        POINTL a = ps->attrs.currentPosition;
-        const bool square = std::min(std::abs(hRound), std::abs(vRound)) < 3;
-        if (control == DRO_FILL && square) {
-            // The common plain fill skips the span list.
-            RasterTarget target;
-            if (gpi::BeginDraw(*ps, target)) {
-                // Corners included; clamped first so the exclusive edge cannot overflow.
-                auto clampTo = [](LONG v, LONG lo, LONG hi) { return std::clamp(v, lo, hi); };
-                RECTL r{clampTo(std::min(a.x, corner->x), bounds.xLeft, bounds.xRight),
-                        clampTo(std::min(a.y, corner->y), bounds.yBottom, bounds.yTop),
-                        clampTo(std::max(a.x, corner->x), bounds.xLeft, bounds.xRight) + 1,
-                        clampTo(std::max(a.y, corner->y), bounds.yBottom, bounds.yTop) + 1};
-                FillRect(target, r, ForegroundRGB(*ps), EffectiveMix(*ps));
-                gpi::EndDraw(*ps, target);
-            }
-            ps->joinPending = false;
-            return GPI_OK;
-        }
         SpanSet spans;
         if (control & DRO_FILL)
             BoxFill(a, *corner, hRound, vRound, spans, &bounds);

@@ -32,13 +32,30 @@ PSAttributes DefaultAttributes() {
     return a;
 }
 
+// The space found last: a drawing sequence names the same space call after call.
+struct LastFound {
+    HPS hps = 0;
+    PresentationSpace* ps = nullptr;
+};
+
+LastFound& Last() {
+    static LastFound last;
+    return last;
+}
+
 } // namespace
 
 PresentationSpace* LookupPS(HPS hps) {
     if (hps == 0)
         return nullptr;
+    LastFound& last = Last();
+    if (hps == last.hps)
+        return last.ps;
     auto it = Spaces().find(hps);
-    return it == Spaces().end() ? nullptr : it->second.get();
+    if (it == Spaces().end())
+        return nullptr;
+    last = LastFound{hps, it->second.get()};
+    return last.ps;
 }
 
 uint32_t ResolveColor(const PresentationSpace& ps, LONG color, bool background) {
@@ -101,6 +118,8 @@ BOOL DestroyWindowPS(HPS hps) {
     gpi::ReleaseRegionsOf(hps);
     ReleasePSFonts(hps);
     Spaces().erase(hps); // the iterator may be stale after the font release
+    if (Last().hps == hps)
+        Last() = LastFound{};
     return TRUE;
 }
 

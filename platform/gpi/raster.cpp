@@ -1,6 +1,7 @@
 #include "platform/gpi/raster.h"
 
 #include "platform/gpi/region.h"
+#include "platform/gpi/solid_rows.h"
 #include "platform/pm_gpi.h"
 
 #include <algorithm>
@@ -155,8 +156,12 @@ void FillRect(RasterTarget& target, const RECTL& rect, uint32_t rgb, LONG mix) {
         if (RectEmpty(r))
             continue;
         const LONG n = r.xRight - r.xLeft;
-        for (LONG y = r.yBottom; y < r.yTop; ++y)
-            MixRun(RowAt(target.surface, y) + r.xLeft, n, rgb, mix);
+        if (mix == FM_OVERPAINT || mix == FM_DEFAULT)
+            FillSolidRows(RowAt(target.surface, r.yTop - 1) + r.xLeft, target.surface.stride, n,
+                          r.yTop - r.yBottom, rgb);
+        else
+            for (LONG y = r.yBottom; y < r.yTop; ++y)
+                MixRun(RowAt(target.surface, y) + r.xLeft, n, rgb, mix);
         Grow(target.changed, r.xLeft, r.yBottom, r.xRight, r.yTop);
     }
 }

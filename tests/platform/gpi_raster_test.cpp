@@ -3,6 +3,7 @@
 
 #include "platform/gpi/raster.h"
 #include "platform/gpi/region.h"
+#include "platform/gpi/solid_rows.h"
 #include "platform/pm_gpi.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,36 @@ TEST(GpiRasterFill, FillRectOutsideTheBufferIsHarmless) {
     FillRect(t, RECTL{3, 3, 1000000, 1000000}, 0, FM_OVERPAINT);
     EXPECT_EQ(canvas.Count(0), 1u);
     EXPECT_EQ(canvas.At(3, 3), 0u);
+}
+
+// Every store width the processor has fills exactly the asked columns of the asked rows: widths
+// around one and two registers (7-9, 15-17, 31-33 pixels), at every start alignment, rows apart
+// by more than their width, the pixels around them left alone.
+TEST(GpiRasterFill, SolidRowsFillExactlyTheirColumnsAtEveryStoreWidth) {
+    const LONG widths[] = {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64, 65};
+    const LONG stride = 80, rows = 4;
+    const uint32_t before = 0xABCDEF, ink = 0x123456;
+    int widthsRun = 0;
+    for (StoreWidth sw : {StoreWidth::Portable, StoreWidth::Vector256, StoreWidth::Vector512}) {
+        std::vector<uint32_t> probe(1);
+        if (!FillSolidRowsWith(sw, probe.data(), 1, 1, 1, ink))
+            continue;
+        ++widthsRun;
+        for (LONG n : widths)
+            for (LONG start = 0; start < 8; ++start) {
+                std::vector<uint32_t> px(static_cast<size_t>(stride * (rows + 2)), before);
+                ASSERT_TRUE(
+                    FillSolidRowsWith(sw, px.data() + stride + start, stride, n, rows, ink));
+                for (LONG i = 0; i < static_cast<LONG>(px.size()); ++i) {
+                    const LONG row = i / stride - 1, col = i % stride - start;
+                    const bool inside = row >= 0 && row < rows && col >= 0 && col < n;
+                    ASSERT_EQ(px[static_cast<size_t>(i)], inside ? ink : before)
+                        << "width " << static_cast<int>(sw) << ", n " << n << ", start " << start
+                        << ", pixel " << i;
+                }
+            }
+    }
+    EXPECT_GE(widthsRun, 1); // the portable fill is always there
 }
 
 TEST(GpiRasterLines, BresenhamCoversBothEndsInEveryOctant) {

@@ -545,7 +545,8 @@ void X11Backend::ReleaseImage(Surface& s) {
 }
 
 bool X11Backend::EnsureImage(Surface& s) {
-    const LONG w = s.Width();
+    // The image is as wide as the core's drawing buffers' rows (puts take the window's part).
+    const LONG w = BufferStride(s.Width());
     const LONG h = s.Height();
     if (s.image && s.image->width == w && s.image->height == h)
         return true;
