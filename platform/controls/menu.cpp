@@ -632,7 +632,7 @@ struct Hit {
 
 int ItemAt(const Menu& m, LONG x, LONG y) {
     for (size_t i = 0; i < m.items.size(); ++i)
-        if (core::RectContains(m.items[i].rect, x, y))
+        if (RectContains(m.items[i].rect, x, y))
             return static_cast<int>(i);
     return -1;
 }
@@ -644,14 +644,14 @@ Hit HitTest(POINTL p) {
         if (!m || !m->display)
             continue;
         const RECTL r = ScreenRect(m->display);
-        if (core::RectContains(r, p.x, p.y))
+        if (RectContains(r, p.x, p.y))
             return {*it, ItemAt(*m, p.x - r.xLeft, p.y - r.yBottom)};
     }
     if (!track.popup) {
         if (Menu* bar = Get(track.root)) {
             LayoutBar(*bar);
             const RECTL r = ScreenRect(bar->hwnd);
-            if (core::RectContains(r, p.x, p.y))
+            if (RectContains(r, p.x, p.y))
                 return {bar->hwnd, ItemAt(*bar, p.x - r.xLeft, p.y - r.yBottom)};
         }
     }

@@ -22,8 +22,8 @@ void ClearTransparent(HWND hwnd, const RECTL& area) {
     core::Window* w = core::Find(hwnd);
     if (!w || !w->transparent || w->pixels.empty())
         return;
-    const RECTL c = core::RectIntersect(area, RECTL{0, 0, w->cx, w->cy});
-    if (core::RectEmpty(c))
+    const RECTL c = RectIntersect(area, RECTL{0, 0, w->cx, w->cy});
+    if (RectEmpty(c))
         return;
     for (LONG y = c.yBottom; y < c.yTop; ++y) {
         uint32_t* row = w->pixels.data() + static_cast<size_t>(w->cy - 1 - y) * w->cx;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace kova::pm::core {
 
@@ -23,14 +24,18 @@ Window* Find(HWND hwnd) {
         hwnd = s.desktop;
     if (hwnd == 0)
         return nullptr;
-    if (hwnd == s.cachedHwnd)
-        return s.cachedWindow;
+    if (hwnd == s.recent[0].hwnd)
+        return s.recent[0].window;
+    if (hwnd == s.recent[1].hwnd) {
+        std::swap(s.recent[0], s.recent[1]);
+        return s.recent[0].window;
+    }
     auto it = s.windows.find(hwnd);
     if (it == s.windows.end())
         return nullptr;
-    s.cachedHwnd = hwnd;
-    s.cachedWindow = it->second.get();
-    return s.cachedWindow;
+    s.recent[1] = s.recent[0];
+    s.recent[0] = Session::Recent{hwnd, it->second.get()};
+    return s.recent[0].window;
 }
 
 Window* FindOrFail(HWND hwnd, const char* call) {
@@ -59,8 +64,7 @@ MRESULT DesktopProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void ResetSession() {
     Session& s = S();
     s.windows.clear();
-    s.cachedHwnd = 0;
-    s.cachedWindow = nullptr;
+    s.ForgetRecent();
     s.desktop = 0;
     s.classes.clear();
     s.posted.clear();

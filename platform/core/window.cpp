@@ -180,31 +180,6 @@ bool IsFrame(const Window* w) {
     return w && w->frame != nullptr;
 }
 
-bool RectEmpty(const RECTL& r) {
-    return r.xRight <= r.xLeft || r.yTop <= r.yBottom;
-}
-
-RECTL RectIntersect(const RECTL& a, const RECTL& b) {
-    RECTL r{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom),
-            std::min(a.xRight, b.xRight), std::min(a.yTop, b.yTop)};
-    if (RectEmpty(r))
-        return RECTL{0, 0, 0, 0};
-    return r;
-}
-
-RECTL RectUnion(const RECTL& a, const RECTL& b) {
-    if (RectEmpty(a))
-        return b;
-    if (RectEmpty(b))
-        return a;
-    return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
-                 std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
-}
-
-bool RectContains(const RECTL& r, LONG x, LONG y) {
-    return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
-}
-
 void SyncSurfaceOrder() {
     Session& s = S();
     Window* d = Find(s.desktop);
@@ -518,8 +493,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
         auto found = s.windows.find(*it);
         doomed.push_back(std::move(found->second));
         s.windows.erase(found);
-        s.cachedHwnd = 0;
-        s.cachedWindow = nullptr;
+        s.ForgetRecent();
     }
     // Frames re-lay out when their menu bar goes.
     if (!doomed.empty()) {

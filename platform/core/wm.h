@@ -6,6 +6,7 @@
 // looks them up again after every call into a window procedure, because a procedure may destroy
 // any window.
 
+#include "platform/core/rect.h"
 #include "platform/display/backend.h"
 #include "platform/pm.h"
 
@@ -135,10 +136,14 @@ struct Session {
     std::vector<std::pair<HPS, HWND>> getSpaces; // spaces of WinGetPS, for Terminate
     LONG (*menuBarHeight)(HWND menu, LONG width) = nullptr;
     bool inTerminate = false;
-    // The last window looked up (messages mostly go to the same window many times in a row);
-    // cleared whenever a window is removed.
-    HWND cachedHwnd = 0;
-    Window* cachedWindow = nullptr;
+    // The last two windows looked up (messages mostly go to the same window many times in a row,
+    // and drawing asks for a window and its parent in turn); cleared whenever a window is removed.
+    struct Recent {
+        HWND hwnd = 0;
+        Window* window = nullptr;
+    };
+    Recent recent[2];
+    void ForgetRecent() { recent[0] = recent[1] = Recent{}; }
     bool flushNeeded = false;
     HWND keyboardGrab = 0;
     bool (*frameKeyHook)(HWND, USHORT, USHORT, USHORT) = nullptr;
@@ -162,12 +167,6 @@ bool IsEnabledChain(const Window* w);
 Window* TopLevelOf(Window* w); // the desktop child containing w (w itself), nullptr for desktop
 bool IsDescendant(const Window* w, HWND ancestor); // w is ancestor or inside it
 bool IsFrame(const Window* w);
-
-// Rectangle helpers (half-open).
-bool RectEmpty(const RECTL& r);
-RECTL RectIntersect(const RECTL& a, const RECTL& b);
-RECTL RectUnion(const RECTL& a, const RECTL& b);
-bool RectContains(const RECTL& r, LONG x, LONG y);
 
 // Windows (window.cpp).
 void ResizeBuffer(Window* w);

@@ -157,7 +157,7 @@ LONG GpiWCBitBlt(HPS hps, HBITMAP bitmap, LONG count, const POINTL* points, LONG
     const WindowSurface& s = target.surface;
     std::vector<int64_t> columns;
     for (const RECTL& c : target.clip) {
-        RECTL r = IntersectRect(dst, c);
+        RECTL r = RectIntersect(dst, c);
         if (RectEmpty(r))
             continue;
         // Source column of each target column (centre sampling), -1 outside the bitmap.

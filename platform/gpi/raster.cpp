@@ -152,7 +152,7 @@ void DrawSpans(RasterTarget& target, const SpanSet& spans, uint32_t rgb, LONG mi
 void FillRect(RasterTarget& target, const RECTL& rect, uint32_t rgb, LONG mix) {
     rgb &= kRgbMask;
     for (const RECTL& c : target.clip) {
-        RECTL r = IntersectRect(rect, c);
+        RECTL r = RectIntersect(rect, c);
         if (RectEmpty(r))
             continue;
         const LONG n = r.xRight - r.xLeft;
@@ -184,7 +184,7 @@ void DrawCoverage(RasterTarget& target, LONG left, LONG top, LONG width, LONG he
     RECTL box{clamp(left), clamp(int64_t{top} - height + 1), clamp(int64_t{left} + width),
               clamp(int64_t{top} + 1)};
     for (const RECTL& c : target.clip) {
-        RECTL r = IntersectRect(box, c);
+        RECTL r = RectIntersect(box, c);
         if (RectEmpty(r))
             continue;
         bool any = false;

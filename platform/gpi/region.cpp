@@ -4,18 +4,6 @@
 
 namespace kova::pm {
 
-bool RectEmpty(const RECTL& r) {
-    return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
-}
-
-RECTL IntersectRect(const RECTL& a, const RECTL& b) {
-    RECTL r{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom),
-            std::min(a.xRight, b.xRight), std::min(a.yTop, b.yTop)};
-    if (RectEmpty(r))
-        return RECTL{0, 0, 0, 0};
-    return r;
-}
-
 std::vector<RECTL> RegionFromRects(const RECTL* rects, size_t count) {
     std::vector<RECTL> in;
     for (size_t i = 0; i < count; ++i)
@@ -71,7 +59,7 @@ std::vector<RECTL> IntersectRegions(const std::vector<RECTL>& a, const std::vect
     std::vector<RECTL> out;
     for (const RECTL& ra : a)
         for (const RECTL& rb : b) {
-            RECTL r = IntersectRect(ra, rb);
+            RECTL r = RectIntersect(ra, rb);
             if (!RectEmpty(r))
                 out.push_back(r);
         }

@@ -3,6 +3,7 @@
 
 // Regions as lists of disjoint half-open rectangles, in bands from the bottom up.
 
+#include "platform/core/rect.h"
 #include "platform/pm_base.h"
 
 #include <cstddef>
@@ -18,9 +19,6 @@ std::vector<RECTL> IntersectRegions(const std::vector<RECTL>& a, const std::vect
 
 // The bounding box ((0, 0, 0, 0) when empty).
 RECTL RegionBounds(const std::vector<RECTL>& region);
-
-bool RectEmpty(const RECTL& r);
-RECTL IntersectRect(const RECTL& a, const RECTL& b);
 
 } // namespace kova::pm
 

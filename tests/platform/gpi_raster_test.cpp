@@ -454,7 +454,7 @@ TEST(GpiRasterRegions, UnionsAreDisjointAndIntersectionsExact) {
     EXPECT_EQ(area(region), 100 + 100 - 25 + 25);
     for (size_t i = 0; i < region.size(); ++i)
         for (size_t j = i + 1; j < region.size(); ++j)
-            EXPECT_TRUE(RectEmpty(IntersectRect(region[i], region[j])));
+            EXPECT_TRUE(RectEmpty(RectIntersect(region[i], region[j])));
     RECTL bounds = RegionBounds(region);
     EXPECT_EQ(bounds.xRight, 25);
     EXPECT_EQ(bounds.yTop, 15);
