@@ -6,10 +6,10 @@
 #include "platform/gpi/solid_rows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
 #define KOVA_WIDE_STORES 1
 #endif
 
@@ -30,30 +30,37 @@ void FillRowsPortable(uint32_t* first, ptrdiff_t stride, LONG n, LONG rows, uint
 
 #ifdef KOVA_WIDE_STORES
 
-// Rows of at least one register's width end with a store overlapping the one before it, so no
-// row needs a pixel-by-pixel tail; narrower rows take the portable loop.
+// Whole vector registers stored at once: `Vector` is a vector of uint32_t lanes. Rows of at least
+// one register's width end with a store overlapping the one before it, so no row needs a
+// pixel-by-pixel tail. Inlined into each caller below, which is compiled for that width.
+template <typename Vector>
+[[gnu::always_inline]] inline void FillRowsWithVectors(uint32_t* first, ptrdiff_t stride, LONG n,
+                                                       LONG rows, uint32_t rgb) {
+    constexpr LONG lanes = sizeof(Vector) / sizeof(uint32_t);
+    const Vector v = Vector{} + rgb;
+    for (LONG r = 0; r < rows; ++r, first += stride) {
+        for (LONG i = 0; i + lanes < n; i += lanes)
+            std::memcpy(first + i, &v, sizeof v);
+        std::memcpy(first + n - lanes, &v, sizeof v);
+    }
+}
+
+using Lanes8 = uint32_t __attribute__((vector_size(32)));
+using Lanes16 = uint32_t __attribute__((vector_size(64)));
+
+// Narrower rows than a register take the next narrower way.
 __attribute__((target("avx2"))) void FillRowsAvx2(uint32_t* first, ptrdiff_t stride, LONG n,
                                                   LONG rows, uint32_t rgb) {
     if (n < 8)
         return FillRowsPortable(first, stride, n, rows, rgb);
-    const __m256i v = _mm256_set1_epi32(static_cast<int>(rgb));
-    for (LONG r = 0; r < rows; ++r, first += stride) {
-        for (LONG i = 0; i + 8 < n; i += 8)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + i), v);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + n - 8), v);
-    }
+    FillRowsWithVectors<Lanes8>(first, stride, n, rows, rgb);
 }
 
 __attribute__((target("avx512f"))) void FillRowsAvx512(uint32_t* first, ptrdiff_t stride, LONG n,
                                                        LONG rows, uint32_t rgb) {
     if (n < 16)
         return FillRowsAvx2(first, stride, n, rows, rgb);
-    const __m512i v = _mm512_set1_epi32(static_cast<int>(rgb));
-    for (LONG r = 0; r < rows; ++r, first += stride) {
-        for (LONG i = 0; i + 16 < n; i += 16)
-            _mm512_storeu_si512(first + i, v);
-        _mm512_storeu_si512(first + n - 16, v);
-    }
+    FillRowsWithVectors<Lanes16>(first, stride, n, rows, rgb);
 }
 
 RowsFiller FillerOf(StoreWidth width) {
