@@ -307,6 +307,37 @@ TEST_P(X11PresentTest, OwnPictureAndExposesAWholePutAlreadyAnswered) {
     EXPECT_EQ(NewErrors(), 0u);
 }
 
+// A window whose width is a multiple of 128 pixels draws into a shared image with longer rows (so
+// its rows do not share cache sets); the server shows the window's columns of each row, never the
+// spare ones.
+TEST_F(X11BackendTest, SharedImageWithLongerRowsShowsOnlyTheWindowsColumns) {
+    backend = Open(true);
+    ASSERT_NE(backend, nullptr);
+    const SurfaceId id = ShownFrame(50, 60, 128, 40);
+    WindowSurface pic = backend->SurfacePicture(id);
+    ASSERT_NE(pic.pixels, nullptr);
+    ASSERT_EQ(pic.width, 128);
+    ASSERT_EQ(pic.stride, BufferStride(128));
+    ASSERT_GT(pic.stride, pic.width);
+    auto colour = [](LONG c, LONG r) {
+        return static_cast<uint32_t>((c * 2) << 16 | (r * 6) << 8 | ((c + r) & 0xFF));
+    };
+    for (LONG r = 0; r < pic.height; ++r)
+        for (LONG c = 0; c < pic.stride; ++c)
+            pic.pixels[r * pic.stride + c] = c < pic.width ? colour(c, r) : 0xFF00FFu;
+    backend->Present(id, pic, RECTL{0, 0, 128, 40});
+    Sync();
+    Picture shown;
+    ASSERT_TRUE(GrabWindow(dpy, backend->XWindowOf(id), shown));
+    ASSERT_EQ(shown.width, 128);
+    long wrong = 0;
+    for (LONG y = 0; y < 40; ++y)
+        for (LONG x = 0; x < 128; ++x)
+            wrong += shown.At(x, y) != colour(x, 39 - y);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(NewErrors(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, X11PresentTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "SharedMemory" : "Socket"; });
 
